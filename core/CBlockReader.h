@@ -1,0 +1,62 @@
+// CBlockReader: the one file being viewed, the jump amount, and the navigation
+// through the file a block at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "CFile.h"
+#include "CString.h"
+#include "ReaderOwner.h"
+
+class CBlockReader {
+ public:
+  // The largest single read, and the size of the viewer commands' buffers.
+  static constexpr uint32_t pieceLimit = 10000;
+  static constexpr uint32_t minJump = 1;
+  static constexpr uint32_t maxJump = 9999;
+  static constexpr uint32_t defaultJump = 2047;
+
+  explicit CBlockReader(ReaderOwner& owner);
+
+  // Reads up to length bytes at the current offset into buffer, which must be
+  // zero-filled and hold at least length + 1 bytes. Backward first moves the
+  // offset back two blocks (to 0 when that would pass the start). When any bytes
+  // came, pulls, shows them and the new offset, and pushes. Returns the count.
+  uint32_t ReadBlock(char* buffer, uint32_t length, bool backward);
+
+  // Opens path for reading with no sharing and shows its first block. Fails
+  // quietly, leaving the shown fields as they were.
+  bool Open(const CString& path);
+  void Close();
+
+  void Next();
+  void Back();
+  void Beginning();
+  void End();
+  void GoTo();     // to the offset in the jump-to text
+  void SetJump();  // takes the jump text as the new jump amount
+  void Rewind();   // offset 0, nothing read
+
+  bool IsOpen() const { return m_isOpen; }
+  uint64_t FileSize() const { return m_fileSize; }
+  uint32_t JumpAmount() const { return m_jump; }
+
+  // The window's data-exchange fields.
+  CString m_path;
+  CString m_displayText;
+  CString m_jumpText;
+  CString m_jumpToText;
+  uint64_t m_position = 0;
+  uint64_t m_fileSize = 0;
+
+ private:
+  void ShowBlock(const char* buffer, uint32_t count);
+
+  ReaderOwner& m_owner;
+  CFile m_file;
+  bool m_isOpen = false;
+  uint32_t m_jump = defaultJump;
+};
+
+// The message for a jump amount or jump point the reader refuses.
+extern const char* const kJumpRangeMessage;

@@ -1,0 +1,46 @@
+// CFileSplitter: writes the file open in a block reader out again as numbered parts.
+#pragma once
+
+#include <cstdint>
+
+#include "CBlockReader.h"
+#include "SplitOptions.h"
+#include "SplitterOwner.h"
+
+enum class SplitResult : bool { failure = false, success = true };
+
+// The parts a run writes: count files, each given the same target size
+// (the last ones may hold less, or nothing, when the source runs out first).
+struct SplitPlan {
+  uint64_t count = 0;
+  uint64_t target = 0;
+};
+
+class CFileSplitter {
+ public:
+  static constexpr uint32_t pieceLimit = 10000;
+
+  explicit CFileSplitter(SplitterOwner& owner);
+
+  // Checks the options against the open source, then writes the parts, reading
+  // the source through reader.ReadBlock. File errors are not caught here: the
+  // part being written is closed and the error goes on to the caller.
+  SplitResult Run(CBlockReader& reader, const SplitOptions& options);
+
+  // The plan for a source of sourceSize bytes, or the message that refuses it
+  // (nullptr when the options can be used). An unknown mode has neither a plan
+  // nor a message.
+  static const char* Check(const SplitOptions& options, uint64_t sourceSize);
+  static SplitPlan Plan(const SplitOptions& options, uint64_t sourceSize);
+
+ private:
+  SplitResult WriteParts(CBlockReader& reader, const SplitOptions& options, SplitPlan plan);
+
+  SplitterOwner& m_owner;
+};
+
+extern const char* const kNeedOneByteMessage;
+extern const char* const kNeedTwoBytesMessage;
+extern const char* const kNeedTwoFilesMessage;
+extern const char* const kTooFewBytesMessage;
+extern const char* const kOutputOpenMessage;

@@ -1,0 +1,16 @@
+// ReaderOwner: what the block reader needs from the window that shows it.
+#pragma once
+
+class ReaderOwner {
+ public:
+  // Called before the reader changes a field the window shows: copy the
+  // controls into the reader's fields.
+  virtual void PullFields() = 0;
+  // Called after it changed them: copy the fields into the controls.
+  virtual void PushFields() = 0;
+  // Shows one of the reader's messages (OK button, exclamation icon).
+  virtual void ShowMessage(const char* text) = 0;
+
+ protected:
+  ~ReaderOwner() = default;
+};

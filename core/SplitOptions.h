@@ -1,0 +1,30 @@
+// SplitOptions: how the split options dialog asks for a file to be split.
+#pragma once
+
+#include <cstdint>
+
+#include "CString.h"
+
+enum SplitMode : int32_t {
+  EqualSize = 0,  // parts of at most the max file size
+  FileCount = 1,  // a given number of parts
+};
+
+struct SplitOptions {
+  static constexpr int maxMaskLength = 30;
+  static constexpr int32_t minIncrementer = 1;
+  static constexpr int32_t maxIncrementer = 9999;
+
+  // Fields in the order the dialog exchanges them.
+  int32_t mode = EqualSize;  // a SplitMode; other values run no split
+  uint32_t maxFileSize = 0;
+  CString mask = "File_";
+  int32_t incrementer = 1;
+  uint32_t fileCount = 0;
+  CString extension = ".txt";
+
+  // Name of the k-th output file (k = 1, 2, ...): mask, k * incrementer in
+  // decimal, extension. The number is worked out in 64 bits, so it never wraps
+  // and a run never repeats a name.
+  CString OutputName(uint64_t k) const;
+};

@@ -1,0 +1,16 @@
+// SplitterOwner: what the split engine needs from the window that runs it.
+#pragma once
+
+class SplitterOwner {
+ public:
+  // Shows one of the engine's messages (OK button, exclamation icon).
+  virtual void ShowMessage(const char* text) = 0;
+  // Bracket the whole run, on every path out of it, a thrown file error
+  // included: the owner shows the wait cursor in between. EndBusy runs before
+  // a file error reaches whoever reports it.
+  virtual void BeginBusy() = 0;
+  virtual void EndBusy() = 0;
+
+ protected:
+  ~SplitterOwner() = default;
+};

@@ -1,0 +1,75 @@
+// CFile: an unbuffered binary file handle with 64-bit offsets.
+//
+// Opening fails quietly (false, and the cause in an optional CFileException);
+// every other failure is thrown as a CFileException naming the file's full path.
+// The Win32 backend is the product; the POSIX backend exists so that the core
+// and its tests also run natively, and behaves the same: an exclusive open
+// (shareExclusive) refuses every other open of the same file, by any path.
+#pragma once
+
+#include <cstdint>
+
+#include "CFileException.h"
+#include "CString.h"
+
+class CFile {
+ public:
+  enum OpenFlags : unsigned {
+    modeRead = 0x0000,
+    modeWrite = 0x0001,
+    modeReadWrite = 0x0002,
+    shareExclusive = 0x0010,  // nobody else may open the file while we hold it
+    shareDenyNone = 0x0040,   // others may open it as they like
+    modeCreate = 0x1000,      // create the file, or truncate it if it exists
+  };
+
+  // Longest path, counting the terminating zero, that the program can open:
+  // a path (or its full form) of this many characters or more fails to open.
+  static constexpr size_t maxPath = 260;
+
+  CFile() = default;
+  ~CFile();  // closes without throwing
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // Opens an existing file (or, with modeCreate, creates or truncates one).
+  // Returns false on failure, filling *error when given.
+  bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
+
+  // Reads up to count bytes at the current offset; 0 at the end of the file.
+  uint32_t Read(void* buffer, uint32_t count);
+  // Writes count bytes; a failure or a short write is thrown (a short write as diskFull).
+  void Write(const void* buffer, uint32_t count);
+
+  // Moves to offset bytes from the start; a negative offset throws badSeek.
+  uint64_t Seek(int64_t offset);
+  uint64_t SeekToEnd();
+  uint64_t GetPosition() const;
+
+  // Closes the file, throwing if the system reports a failure (for example a
+  // delayed write error). Closing a closed file does nothing.
+  void Close();
+  // Closes the file, ignoring any failure.
+  void Abort();
+
+  bool IsOpen() const;
+  const CString& GetFilePath() const { return m_fullPath; }
+
+ private:
+  [[noreturn]] void ThrowOsError(long osError) const;
+  [[noreturn]] void Throw(CFileException::Cause cause, long osError) const;
+
+#ifdef _WIN32
+  void* m_handle = nullptr;  // HANDLE; nullptr when closed
+#else
+  int m_fd = -1;
+#endif
+  // Every handle is ours alone, so the offset is tracked here instead of
+  // asking the system on every read.
+  uint64_t m_position = 0;
+  CString m_fullPath;
+};
+
+// Maps an operating-system error (GetLastError() on Windows, errno elsewhere)
+// to the cause the program reports.
+CFileException::Cause FileCauseFromOsError(long osError);
