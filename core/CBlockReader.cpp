@@ -1,0 +1,119 @@
+#include "CBlockReader.h"
+
+#include <cstring>
+
+#include "NumberRule.h"
+
+const char* const kJumpRangeMessage = "Please specify a range from 1 to 9999 when setting the jump.";
+
+namespace {
+
+// Offsets from here on cannot be sought to: a jump there is past any end.
+constexpr uint64_t kFirstUnseekable = uint64_t{1} << 63;
+
+}  // namespace
+
+CBlockReader::CBlockReader(ReaderOwner& owner) : m_jumpText("2047"), m_owner(owner) {}
+
+uint32_t CBlockReader::ReadBlock(char* buffer, uint32_t length, bool backward) {
+  if (!m_isOpen) return 0;
+  if (backward) {
+    const uint64_t p = m_file.GetPosition();
+    if (p <= length) return 0;
+    m_file.Seek(0);
+    // Fewer than two blocks before p: the seek is refused and we stay at 0,
+    // so the first block is shown.
+    try {
+      m_file.Seek(static_cast<int64_t>(p) - 2 * static_cast<int64_t>(length));
+    } catch (const CFileException&) {
+    }
+  }
+  const uint32_t count = m_file.Read(buffer, length);
+  if (count != 0) ShowBlock(buffer, count);
+  return count;
+}
+
+void CBlockReader::ShowBlock(const char* buffer, uint32_t count) {
+  m_owner.PullFields();
+  // The block shows up to its first zero byte; the buffer always has one after the data.
+  m_displayText.assign(buffer, strnlen(buffer, count));
+  m_position = m_file.GetPosition();
+  m_owner.PushFields();
+}
+
+bool CBlockReader::Open(const CString& path) {
+  Close();
+  if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive)) return false;
+  m_isOpen = true;
+  m_owner.PullFields();
+  m_fileSize = m_file.SeekToEnd();
+  m_position = m_file.Seek(0);
+  m_owner.PushFields();
+  Next();
+  return true;
+}
+
+void CBlockReader::Close() {
+  if (m_isOpen) m_file.Close();
+  m_isOpen = false;
+}
+
+void CBlockReader::Next() {
+  char buffer[pieceLimit] = {};
+  ReadBlock(buffer, m_jump, false);
+}
+
+void CBlockReader::Back() {
+  char buffer[pieceLimit] = {};
+  ReadBlock(buffer, m_jump, true);
+}
+
+void CBlockReader::Beginning() {
+  if (!m_isOpen) return;
+  m_file.Seek(0);
+  Next();
+}
+
+void CBlockReader::End() {
+  char buffer[pieceLimit] = {};
+  if (!m_isOpen) return;
+  const uint64_t size = m_file.SeekToEnd();
+  if (size <= m_jump) return;
+  m_file.Seek(static_cast<int64_t>(size - m_jump));
+  const uint32_t count = m_file.Read(buffer, m_jump);
+  if (count != 0) ShowBlock(buffer, count);
+}
+
+void CBlockReader::GoTo() {
+  m_owner.PullFields();
+  if (!m_isOpen) return;
+  if (m_jumpToText.empty()) {
+    m_owner.ShowMessage(kJumpRangeMessage);
+    return;
+  }
+  // Read in 64 bits so that every offset of a large file can be reached.
+  const uint64_t point = ReadNumber64(m_jumpToText.c_str());
+  if (point < m_jump) {
+    // A point inside the first block shows the first block.
+    m_file.Seek(0);
+  } else {
+    const uint64_t start = point - m_jump;
+    if (start >= kFirstUnseekable) return;  // past the end of any file
+    m_file.Seek(static_cast<int64_t>(start));
+  }
+  Next();
+}
+
+void CBlockReader::SetJump() {
+  m_owner.PullFields();
+  const uint32_t value = ReadNumber32(m_jumpText.c_str());
+  if (value < minJump || value > maxJump) {
+    m_owner.ShowMessage(kJumpRangeMessage);
+    return;
+  }
+  m_jump = value;
+}
+
+void CBlockReader::Rewind() {
+  if (m_isOpen) m_file.Seek(0);
+}
