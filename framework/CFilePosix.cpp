@@ -1,0 +1,239 @@
+// The POSIX backend: the same observable behaviour as the Win32 one, so that
+// the core and its tests run natively. Windows' share mode 0 is imitated with
+// flock(), which conflicts between any two opens of the same file, even in one
+// process and through different hard links.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include "CFile.h"
+
+static_assert(sizeof(off_t) == 8, "the file class needs 64-bit offsets");
+
+namespace {
+
+struct ErrnoCause {
+  int error;
+  CFileException::Cause cause;
+};
+
+// ENOENT is refined by Open (a missing folder is a bad path, as Windows says
+// "path not found"), and EINVAL by Seek; the rest means the same everywhere.
+constexpr ErrnoCause kErrnoCauses[] = {
+    {ENOENT, CFileException::fileNotFound},     {ENOTDIR, CFileException::badPath},
+    {ENAMETOOLONG, CFileException::badPath},    {ELOOP, CFileException::badPath},
+    {EMFILE, CFileException::tooManyOpenFiles}, {ENFILE, CFileException::tooManyOpenFiles},
+    {EACCES, CFileException::accessDenied},     {EPERM, CFileException::accessDenied},
+    {EROFS, CFileException::accessDenied},      {EISDIR, CFileException::accessDenied},
+    {EBADF, CFileException::invalidFile},       {EWOULDBLOCK, CFileException::sharingViolation},
+    {ENOSPC, CFileException::diskFull},         {EDQUOT, CFileException::diskFull},
+    {EFBIG, CFileException::diskFull},          {EIO, CFileException::hardIO},
+    {ESPIPE, CFileException::badSeek},          {ENOLCK, CFileException::lockViolation},
+    {EDEADLK, CFileException::lockViolation},
+};
+
+CString FullPathOf(const char* path) {
+  if (path[0] == '/') return path;
+  std::vector<char> cwd(PATH_MAX);
+  while (!getcwd(cwd.data(), cwd.size())) {
+    if (errno != ERANGE) return path;  // the best name left to report
+    cwd.resize(cwd.size() * 2);
+  }
+  return CString(cwd.data()) + "/" + path;
+}
+
+bool IsFolder(const CString& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+CString ParentOf(const CString& fullPath) {
+  const size_t slash = fullPath.find_last_of('/');
+  return slash == 0 ? CString("/") : fullPath.substr(0, slash);
+}
+
+// Windows refuses a read on a write-only handle (and the reverse) as access
+// denied; POSIX says EBADF, which would read as a closed file.
+CFileException::Cause TransferCause(int fd, int error) {
+  if (error == EBADF && fcntl(fd, F_GETFD) != -1) return CFileException::accessDenied;
+  return FileCauseFromOsError(error);
+}
+
+}  // namespace
+
+CFileException::Cause FileCauseFromOsError(long osError) {
+  for (const ErrnoCause& entry : kErrnoCauses) {
+    if (entry.error == osError) return entry.cause;
+  }
+  return CFileException::genericException;
+}
+
+CFile::~CFile() { Abort(); }
+
+bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
+  Abort();
+  m_position = 0;
+  m_fullPath.clear();
+
+  CString fullPath = (path && path[0]) ? FullPathOf(path) : CString();
+  auto fail = [&](CFileException::Cause cause, int osError) {
+    if (error) *error = CFileException(cause, osError, fullPath);
+    return false;
+  };
+
+  if (fullPath.empty()) return fail(CFileException::badPath, ENOENT);
+  // Windows' limit, kept here too so that a path works on both or on neither.
+  if (std::char_traits<char>::length(path) >= maxPath || fullPath.size() >= maxPath) {
+    return fail(CFileException::badPath, ENAMETOOLONG);
+  }
+
+  int access = O_RDONLY;
+  if (flags & modeReadWrite) {
+    access = O_RDWR;
+  } else if (flags & modeWrite) {
+    access = O_WRONLY;
+  }
+  // Never O_TRUNC: a file another program holds must survive our failed open,
+  // so truncation waits until the lock is ours.
+  const int create = (flags & modeCreate) ? O_CREAT : 0;
+  int fd;
+  do {
+    fd = open(fullPath.c_str(), access | create | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int openError = errno;
+    if (openError == ENOENT && !IsFolder(ParentOf(fullPath))) {
+      return fail(CFileException::badPath, openError);
+    }
+    return fail(FileCauseFromOsError(openError), openError);
+  }
+
+  auto failClosing = [&](CFileException::Cause cause, int osError) {
+    close(fd);
+    return fail(cause, osError);
+  };
+
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    const int statError = errno;
+    return failClosing(FileCauseFromOsError(statError), statError);
+  }
+  // Windows refuses to open a folder as a file; a read-only open of one
+  // succeeds here, so refuse it the same way.
+  if (S_ISDIR(info.st_mode)) return failClosing(CFileException::accessDenied, EISDIR);
+
+  // Exclusive opens lock exclusively; shared opens take a shared lock so that
+  // they, too, collide with an exclusive holder, in either order.
+  const int lock = (flags & shareDenyNone) ? LOCK_SH : LOCK_EX;
+  int locked;
+  do {
+    locked = flock(fd, lock | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    const int lockError = errno;
+    return failClosing(FileCauseFromOsError(lockError), lockError);
+  }
+
+  if (create && ftruncate(fd, 0) != 0) {
+    const int truncateError = errno;
+    return failClosing(FileCauseFromOsError(truncateError), truncateError);
+  }
+
+  m_fd = fd;
+  m_fullPath = std::move(fullPath);
+  return true;
+}
+
+uint32_t CFile::Read(void* buffer, uint32_t count) {
+  if (m_fd < 0) Throw(CFileException::invalidFile, EBADF);
+  char* next = static_cast<char*>(buffer);
+  uint32_t total = 0;
+  // A regular file reads short only at its end, but a signal can cut a read
+  // short; keep going so that a short count always means the end.
+  while (total < count) {
+    const ssize_t got = read(m_fd, next + total, count - total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int transferError = errno;
+      Throw(TransferCause(m_fd, transferError), transferError);
+    }
+    if (got == 0) break;
+    total += static_cast<uint32_t>(got);
+    m_position += static_cast<uint64_t>(got);
+  }
+  return total;
+}
+
+void CFile::Write(const void* buffer, uint32_t count) {
+  if (m_fd < 0) Throw(CFileException::invalidFile, EBADF);
+  const char* next = static_cast<const char*>(buffer);
+  uint32_t total = 0;
+  while (total < count) {
+    const ssize_t put = write(m_fd, next + total, count - total);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      const int transferError = errno;
+      Throw(TransferCause(m_fd, transferError), transferError);
+    }
+    if (put == 0) Throw(CFileException::diskFull, ENOSPC);
+    total += static_cast<uint32_t>(put);
+    m_position += static_cast<uint64_t>(put);
+  }
+}
+
+uint64_t CFile::Seek(int64_t offset) {
+  if (m_fd < 0) Throw(CFileException::invalidFile, EBADF);
+  if (offset < 0) Throw(CFileException::badSeek, EINVAL);
+  const off_t at = lseek(m_fd, static_cast<off_t>(offset), SEEK_SET);
+  if (at < 0) {
+    const int seekError = errno;
+    Throw(seekError == EINVAL ? CFileException::badSeek : FileCauseFromOsError(seekError),
+          seekError);
+  }
+  m_position = static_cast<uint64_t>(at);
+  return m_position;
+}
+
+uint64_t CFile::SeekToEnd() {
+  if (m_fd < 0) Throw(CFileException::invalidFile, EBADF);
+  const off_t at = lseek(m_fd, 0, SEEK_END);
+  if (at < 0) {
+    const int seekError = errno;
+    Throw(seekError == EINVAL ? CFileException::badSeek : FileCauseFromOsError(seekError),
+          seekError);
+  }
+  m_position = static_cast<uint64_t>(at);
+  return m_position;
+}
+
+uint64_t CFile::GetPosition() const { return m_position; }
+
+void CFile::Close() {
+  if (m_fd < 0) return;
+  const int fd = m_fd;
+  m_fd = -1;
+  // The descriptor is gone even when close reports a failure (EINTR included
+  // on Linux), so there is nothing to retry; the failure is still the user's
+  // to hear about, since it can mean lost data.
+  if (close(fd) != 0) ThrowOsError(errno);
+}
+
+void CFile::Abort() {
+  if (m_fd < 0) return;
+  close(m_fd);
+  m_fd = -1;
+}
+
+bool CFile::IsOpen() const { return m_fd >= 0; }
+
+void CFile::ThrowOsError(long osError) const { Throw(FileCauseFromOsError(osError), osError); }
+
+void CFile::Throw(CFileException::Cause cause, long osError) const {
+  throw CFileException(cause, osError, m_fullPath);
+}
