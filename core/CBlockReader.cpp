@@ -1,8 +1,7 @@
 #include "CBlockReader.h"
 
-#include <cstring>
-
 #include "NumberRule.h"
+#include "ZeroScan.h"
 
 const char* const kJumpRangeMessage = "Please specify a range from 1 to 9999 when setting the jump.";
 
@@ -36,7 +35,7 @@ uint32_t CBlockReader::ReadBlock(char* buffer, uint32_t length, bool backward) {
 void CBlockReader::ShowBlock(const char* buffer, uint32_t count) {
   m_owner.PullFields();
   // The block shows up to its first zero byte; the buffer always has one after the data.
-  m_displayText.assign(buffer, strnlen(buffer, count));
+  m_displayText.assign(buffer, LengthToFirstZero(buffer, count));
   m_position = m_file.GetPosition();
   m_owner.PushFields();
 }

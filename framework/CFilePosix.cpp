@@ -140,7 +140,9 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     return failClosing(FileCauseFromOsError(lockError), lockError);
   }
 
-  if (create && ftruncate(fd, 0) != 0) {
+  // Only a file with content is truncated: on ext4 a truncation to zero makes
+  // the next close flush the whole file, which a new part need not wait for.
+  if (create && info.st_size > 0 && ftruncate(fd, 0) != 0) {
     const int truncateError = errno;
     return failClosing(FileCauseFromOsError(truncateError), truncateError);
   }
