@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CBlockReader.h"
+#include "CoreRigs.h"
+
+namespace {
+
+using Controls = RecordingOwner::Controls;
+using Strings = std::vector<std::string>;
+
+// The block [start, end) of the content, as a command should show it; or
+// kUnchanged: nothing pushed, and the shown fields as they were.
+struct View {
+  int64_t start;
+  int64_t end;
+};
+constexpr View kUnchanged{-1, -1};
+
+// Runs one command and checks what it showed against what was shown before.
+void Step(ReaderRig& rig, const std::string& content, const std::string& name, View view,
+          const std::function<void()>& command) {
+  SCOPED_TRACE(name);
+  const Controls before = rig.window.controls;
+  rig.window.ClearLog();
+  command();
+  EXPECT_EQ(rig.window.controls.size, before.size);
+  EXPECT_TRUE(rig.window.messages.empty());
+  if (view.start < 0) {
+    EXPECT_TRUE(rig.window.pushes.empty());
+    EXPECT_EQ(rig.reader.m_displayText, before.display);
+    EXPECT_EQ(rig.reader.m_position, before.position);
+    return;
+  }
+  ASSERT_EQ(rig.window.pushes.size(), 1u);
+  const std::string shown = content.substr(view.start, view.end - view.start);
+  EXPECT_EQ(rig.reader.m_displayText, shown);
+  EXPECT_EQ(rig.reader.m_position, static_cast<uint64_t>(view.end));
+  EXPECT_EQ(rig.window.controls.display, shown);
+  EXPECT_EQ(rig.window.controls.position, static_cast<uint64_t>(view.end));
+}
+
+TEST(BlockReader, OpenPullsAndPushesTheSizeThenShowsTheFirstBlock) {
+  ReaderRig rig;
+  const std::string content = Printable(5000);
+  const std::string path = rig.MakeFile("a.txt", content);
+  rig.window.controls.display = "typed into the box";
+
+  ASSERT_TRUE(rig.Open(path));
+
+  EXPECT_EQ(rig.window.events, (Strings{"pull", "push", "pull", "push"}));
+  ASSERT_EQ(rig.window.pushes.size(), 2u);
+  // The first push shows the new size and position 0 before any block is read;
+  // a pull after the change would have put the old values back.
+  EXPECT_EQ(rig.window.pushes[0].size, 5000u);
+  EXPECT_EQ(rig.window.pushes[0].position, 0u);
+  EXPECT_EQ(rig.window.pushes[0].display, "typed into the box");
+  EXPECT_EQ(rig.window.pushes[1].display, content.substr(0, 2047));
+  EXPECT_EQ(rig.window.pushes[1].position, 2047u);
+  EXPECT_EQ(rig.window.pushes[1].size, 5000u);
+  EXPECT_EQ(rig.window.pushes[1].path, path);
+  EXPECT_TRUE(rig.reader.IsOpen());
+  EXPECT_EQ(rig.reader.FileSize(), 5000u);
+}
+
+// Open, End, Next, Back and Beginning on files around the default jump of 2047.
+TEST(BlockReader, WalksFilesAroundTheJumpAmount) {
+  struct WalkCase {
+    int64_t size;
+    View open, end, next, back, beginning;
+  };
+  const WalkCase cases[] = {
+      {1, {0, 1}, kUnchanged, kUnchanged, kUnchanged, {0, 1}},
+      {2046, {0, 2046}, kUnchanged, kUnchanged, kUnchanged, {0, 2046}},
+      {2047, {0, 2047}, kUnchanged, kUnchanged, kUnchanged, {0, 2047}},
+      {2048, {0, 2047}, {1, 2048}, kUnchanged, {0, 2047}, {0, 2047}},
+      {4094, {0, 2047}, {2047, 4094}, kUnchanged, {0, 2047}, {0, 2047}},
+      {4095, {0, 2047}, {2048, 4095}, kUnchanged, {1, 2048}, {0, 2047}},
+      {5000, {0, 2047}, {2953, 5000}, kUnchanged, {906, 2953}, {0, 2047}},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size));
+    ReaderRig rig;
+    const std::string content = Printable(static_cast<size_t>(c.size), 7);
+    const std::string path = rig.MakeFile("walk.bin", content);
+    ASSERT_TRUE(rig.Open(path));
+    EXPECT_EQ(rig.reader.m_displayText, content.substr(c.open.start, c.open.end - c.open.start));
+    EXPECT_EQ(rig.reader.m_position, static_cast<uint64_t>(c.open.end));
+    EXPECT_EQ(rig.reader.m_fileSize, static_cast<uint64_t>(c.size));
+
+    Step(rig, content, "End", c.end, [&] { rig.reader.End(); });
+    Step(rig, content, "Next after End", c.next, [&] { rig.reader.Next(); });
+    Step(rig, content, "Back", c.back, [&] { rig.reader.Back(); });
+    Step(rig, content, "Beginning", c.beginning, [&] { rig.reader.Beginning(); });
+  }
+}
+
+TEST(BlockReader, EmptyFileOpensButKeepsThePreviousText) {
+  ReaderRig rig;
+  ASSERT_TRUE(rig.Open(rig.MakeFile("previous.txt", "previous text")));
+  const std::string empty = rig.MakeFile("empty.txt", "");
+  rig.window.ClearLog();
+
+  ASSERT_TRUE(rig.Open(empty));
+
+  EXPECT_TRUE(rig.reader.IsOpen());
+  EXPECT_EQ(rig.window.events, (Strings{"pull", "push"}));
+  EXPECT_EQ(rig.reader.m_displayText, "previous text");
+  EXPECT_EQ(rig.reader.m_position, 0u);
+  EXPECT_EQ(rig.reader.m_fileSize, 0u);
+  EXPECT_EQ(rig.window.controls.size, 0u);
+  EXPECT_EQ(rig.window.controls.position, 0u);
+}
+
+TEST(BlockReader, ZeroByteCutsTheDisplayButNotThePosition) {
+  struct ZeroCase {
+    size_t at;         // where the zero byte is
+    size_t firstLen;   // display length of block [0, 10)
+    size_t secondLen;  // display length of block [10, 20)
+  };
+  const ZeroCase cases[] = {{0, 0, 10}, {3, 3, 10}, {9, 9, 10}, {10, 10, 0}, {15, 10, 5}};
+  for (const ZeroCase& c : cases) {
+    SCOPED_TRACE("zero at " + std::to_string(c.at));
+    ReaderRig rig;
+    std::string content = Printable(30, 3);
+    content[c.at] = '\0';
+    rig.SetJump("10");
+    ASSERT_TRUE(rig.Open(rig.MakeFile("zero.bin", content)));
+    EXPECT_EQ(rig.reader.m_displayText, content.substr(0, c.firstLen));
+    EXPECT_EQ(rig.reader.m_position, 10u);
+    rig.reader.Next();
+    EXPECT_EQ(rig.reader.m_displayText, content.substr(10, c.secondLen));
+    EXPECT_EQ(rig.reader.m_position, 20u);
+  }
+}
+
+TEST(BlockReader, ShowsBytesRawWithNothingConverted) {
+  ReaderRig rig;
+  const std::string content = "line\r\nnext\nlone\rtab\t\x01\x1b\x7f\x80\x9f\xa0\xff end";
+  ASSERT_TRUE(rig.Open(rig.MakeFile("raw.bin", content)));
+  EXPECT_EQ(rig.reader.m_displayText, content);
+  EXPECT_EQ(rig.window.controls.display, content);
+}
+
+TEST(BlockReader, BackFromEachRangeOfTheOffset) {
+  struct BackCase {
+    uint64_t offset;
+    View shown;
+  };
+  // Jump 10 on a file of 100 bytes.
+  const BackCase cases[] = {
+      {0, kUnchanged}, {10, kUnchanged}, {11, {0, 10}},  {19, {0, 10}},
+      {20, {0, 10}},   {21, {1, 11}},    {55, {35, 45}}, {100, {80, 90}},
+  };
+  const std::string content = Printable(100, 5);
+  for (const BackCase& c : cases) {
+    SCOPED_TRACE("offset " + std::to_string(c.offset));
+    ReaderRig rig;
+    rig.SetJump("10");
+    ASSERT_TRUE(rig.Open(rig.MakeFile("back.bin", content)));
+    if (c.offset == 0) {
+      rig.reader.Rewind();
+    } else {
+      rig.GoTo(std::to_string(c.offset));  // leaves the offset at the point
+      ASSERT_EQ(rig.reader.m_position, c.offset);
+    }
+    Step(rig, content, "Back", c.shown, [&] { rig.reader.Back(); });
+    if (c.shown.start < 0) {
+      // No seek either: the next block follows the offset Back started from.
+      const int64_t from = static_cast<int64_t>(c.offset);
+      Step(rig, content, "Next", {from, from + 10}, [&] { rig.reader.Next(); });
+    }
+  }
+}
+
+TEST(BlockReader, BackAfterAShortLastBlockIsOffTheNextBoundaries) {
+  ReaderRig rig;
+  const std::string content = Printable(95, 11);
+  rig.SetJump("10");
+  ASSERT_TRUE(rig.Open(rig.MakeFile("short-tail.bin", content)));
+  for (int i = 0; i < 9; ++i) rig.reader.Next();
+  ASSERT_EQ(rig.reader.m_displayText, content.substr(90, 5));
+  ASSERT_EQ(rig.reader.m_position, 95u);
+
+  Step(rig, content, "Back", {75, 85}, [&] { rig.reader.Back(); });
+}
+
+TEST(BlockReader, EndAndGoToTheSizeShowTheSameBlock) {
+  ReaderRig rig;
+  const std::string content = Printable(100, 13);
+  rig.SetJump("10");
+  ASSERT_TRUE(rig.Open(rig.MakeFile("end.bin", content)));
+  Step(rig, content, "End", {90, 100}, [&] { rig.reader.End(); });
+  rig.reader.Beginning();
+  Step(rig, content, "GoTo 100", {90, 100}, [&] { rig.GoTo("100"); });
+}
+
+TEST(BlockReader, SetJumpTakesOnlyOneToNineThousandNineHundredNinetyNine) {
+  struct JumpCase {
+    std::string text;
+    uint32_t jump;  // 0: refused, the old jump of 50 stays
+  };
+  const JumpCase cases[] = {
+      {"0", 0}, {"10000", 0},  {"-5", 0},       {"abc", 0}, {"", 0},           {"9999", 9999},
+      {"1", 1}, {"12abc", 12}, {"  12abc", 12}, {"+7", 7},  {"4294967297", 1}, {"-4294967295", 1},
+  };
+  const std::string content = Printable(20000, 17);
+  for (const JumpCase& c : cases) {
+    SCOPED_TRACE("jump text \"" + c.text + "\"");
+    ReaderRig rig;
+    ASSERT_TRUE(rig.Open(rig.MakeFile("jump.bin", content)));  // offset 2047
+    rig.SetJump("50");
+    ASSERT_EQ(rig.reader.JumpAmount(), 50u);
+    const Controls before = rig.window.controls;
+
+    rig.window.ClearLog();
+    rig.SetJump(c.text);
+
+    const uint32_t expected = c.jump != 0 ? c.jump : 50;
+    EXPECT_EQ(rig.reader.JumpAmount(), expected);
+    if (c.jump == 0) {
+      EXPECT_EQ(rig.window.events, (Strings{"pull", "message: " + std::string(kJumpRangeMessage)}));
+    } else {
+      EXPECT_EQ(rig.window.events, (Strings{"pull"}));
+    }
+    // The typed text stays, refused or not, and nothing else is touched.
+    EXPECT_EQ(rig.reader.m_jumpText, c.text);
+    EXPECT_EQ(rig.window.controls.jump, c.text);
+    EXPECT_EQ(rig.reader.m_displayText, before.display);
+    EXPECT_EQ(rig.reader.m_position, before.position);
+
+    const int64_t from = 2047;
+    Step(rig, content, "Next with the new jump", {from, from + expected},
+         [&] { rig.reader.Next(); });
+  }
+}
+
+TEST(BlockReader, GoToTakesThePointAsTyped) {
+  struct GoToCase {
+    std::string text;
+    View shown;
+  };
+  // Jump 10 on a file of 100 bytes, starting from block [50, 60).
+  const GoToCase cases[] = {
+      {"   ", {0, 10}},
+      {"abc", {0, 10}},
+      {"0", {0, 10}},
+      {"5", {0, 10}},
+      {"10", {0, 10}},
+      {"11", {1, 11}},
+      {"  37xyz", {27, 37}},
+      {"+37", {27, 37}},
+      {"100", {90, 100}},
+      {"105", {95, 100}},  // the block ends at the end of the file
+      {"110", kUnchanged},
+      {"5000", kUnchanged},
+      {"4294967306", kUnchanged},  // 2^32 + 10: read in 64 bits, not as 10
+      {"-1", kUnchanged},
+      {"18446744073709551615", kUnchanged},
+      {"9223372036854775818", kUnchanged},  // the point less the jump is 2^63
+  };
+  const std::string content = Printable(100, 19);
+  for (const GoToCase& c : cases) {
+    SCOPED_TRACE("jump-to text \"" + c.text + "\"");
+    ReaderRig rig;
+    rig.SetJump("10");
+    ASSERT_TRUE(rig.Open(rig.MakeFile("goto.bin", content)));
+    rig.GoTo("60");
+    ASSERT_EQ(rig.reader.m_position, 60u);
+    Step(rig, content, "GoTo", c.shown, [&] { EXPECT_NO_THROW(rig.GoTo(c.text)); });
+    EXPECT_EQ(rig.reader.m_jumpToText, c.text);
+  }
+}
+
+TEST(BlockReader, GoToWithAnEmptyPointComplainsAndMovesNothing) {
+  ReaderRig rig;
+  const std::string content = Printable(100, 23);
+  rig.SetJump("10");
+  ASSERT_TRUE(rig.Open(rig.MakeFile("goto.bin", content)));
+  rig.GoTo("60");
+  const Controls before = rig.window.controls;
+  rig.window.ClearLog();
+
+  rig.GoTo("");
+
+  EXPECT_EQ(rig.window.messages, (Strings{kJumpRangeMessage}));
+  EXPECT_TRUE(rig.window.pushes.empty());
+  EXPECT_EQ(rig.reader.m_displayText, before.display);
+  EXPECT_EQ(rig.reader.m_position, before.position);
+  Step(rig, content, "Next from the unmoved offset", {60, 70}, [&] { rig.reader.Next(); });
+}
+
+// A point far past the end, though below 2^63, must read nothing like any other
+// point past the end. File systems refuse seeks beyond their largest file (ext4:
+// 16 TiB), so a reader that seeks there gets a file error instead.
+TEST(BlockReader, GoToFarPastTheEndBelowTwoTo63ShowsNothing) {
+  const std::string points[] = {
+      "1000000000000010",     // about 909 TiB
+      "4611686018427387914",  // 2^62 + 10
+      "9223372036854775817",  // 2^63 - 1 + 10
+  };
+  const std::string content = Printable(100, 29);
+  for (const std::string& point : points) {
+    SCOPED_TRACE("jump-to text \"" + point + "\"");
+    ReaderRig rig;
+    rig.SetJump("10");
+    ASSERT_TRUE(rig.Open(rig.MakeFile("far.bin", content)));
+    rig.GoTo("60");
+    Step(rig, content, "GoTo", kUnchanged, [&] {
+      try {
+        rig.GoTo(point);
+      } catch (const CFileException& error) {
+        ADD_FAILURE() << "file error, cause " << error.m_cause << ", system error "
+                      << error.m_lOsError;
+      }
+    });
+  }
+}
+
+TEST(BlockReader, WithoutAFileNavigationDoesNothing) {
+  const std::string content = Printable(5000, 31);
+  for (const bool openedBefore : {false, true}) {
+    SCOPED_TRACE(openedBefore ? "after Close" : "never opened");
+    ReaderRig rig;
+    if (openedBefore) {
+      ASSERT_TRUE(rig.Open(rig.MakeFile("closed.bin", content)));
+      rig.reader.Close();
+      EXPECT_FALSE(rig.reader.IsOpen());
+    }
+    const Controls before = rig.window.controls;
+    for (const char* point : {"", "50"}) {
+      rig.window.controls.jumpTo = point;
+      rig.window.ClearLog();
+      rig.reader.Next();
+      rig.reader.Back();
+      rig.reader.Beginning();
+      rig.reader.End();
+      rig.reader.GoTo();
+      rig.reader.Rewind();
+      EXPECT_EQ(rig.window.Count("push"), 0u);
+      EXPECT_TRUE(rig.window.messages.empty());
+      EXPECT_EQ(rig.reader.m_displayText, before.display);
+      EXPECT_EQ(rig.reader.m_position, before.position);
+      EXPECT_EQ(rig.reader.m_fileSize, before.size);
+    }
+    // SetJump still checks and sets the jump.
+    rig.SetJump("abc");
+    EXPECT_EQ(rig.window.messages, (Strings{kJumpRangeMessage}));
+    rig.SetJump("12");
+    EXPECT_EQ(rig.reader.JumpAmount(), 12u);
+    ASSERT_TRUE(rig.Open(rig.MakeFile("after.bin", content)));
+    EXPECT_EQ(rig.reader.m_displayText, content.substr(0, 12));
+  }
+}
+
+// dir + separator + "./" repeated + a one- or two-letter name, exactly length
+// characters long; the file itself is made under its short name.
+std::string PaddedPathTo(ReaderRig& rig, size_t length, const std::string& bytes) {
+  const std::string sep = PathSeparator();
+  const size_t room = length - rig.dir.Path().size() - sep.size();
+  const std::string name = (room % 2 == 1) ? "f" : "ff";
+  rig.MakeFile(name, bytes);
+  std::string path = rig.dir.Path() + sep;
+  for (size_t i = 0; i < (room - name.size()) / 2; ++i) path += "." + sep;
+  path += name;
+  if (path.size() != length) throw std::runtime_error("bad padded path " + path);
+  return path;
+}
+
+TEST(BlockReader, OpenFailsQuietlyAndLeavesTheFieldsAlone) {
+  ReaderRig rig;
+  const std::string shown = Printable(3000, 37);
+  const std::string previous = rig.MakeFile("previous.bin", shown);
+  std::filesystem::create_directory(rig.dir.File("folder"));
+  const std::string held = rig.MakeFile("held.bin", "held elsewhere");
+  const std::string longPath = PaddedPathTo(rig, CFile::maxPath, "long");
+
+  struct Refusal {
+    std::string label;
+    std::string path;
+  };
+  const Refusal refusals[] = {
+      {"missing file", rig.dir.File("missing.bin")},
+      {"missing folder", rig.dir.File("nowhere") + PathSeparator() + "file.bin"},
+      {"folder", rig.dir.File("folder")},
+      {"held by another program", held},
+      {"path of 260 characters", longPath},
+      {"empty path", ""},
+  };
+  HeldFile hold(held);
+  ASSERT_TRUE(hold.IsHeld());
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.label);
+    ASSERT_TRUE(rig.Open(previous));
+    const Controls before = rig.window.controls;
+    rig.window.ClearLog();
+
+    EXPECT_FALSE(rig.Open(r.path));
+
+    EXPECT_FALSE(rig.reader.IsOpen());
+    EXPECT_TRUE(rig.window.events.empty());
+    EXPECT_EQ(rig.reader.m_displayText, before.display);
+    EXPECT_EQ(rig.reader.m_position, before.position);
+    EXPECT_EQ(rig.reader.m_fileSize, before.size);
+  }
+}
+
+// The refusals above are for the reasons given: the same files open otherwise.
+TEST(BlockReader, OpenSucceedsJustInsideTheRefusals) {
+  ReaderRig rig;
+  const std::string shortPath = PaddedPathTo(rig, CFile::maxPath - 1, "just fits");
+  EXPECT_TRUE(rig.Open(shortPath));
+  EXPECT_EQ(rig.reader.m_displayText, "just fits");
+
+  const std::string held = rig.MakeFile("held.bin", "released");
+  {
+    HeldFile hold(held);
+    ASSERT_TRUE(hold.IsHeld());
+    EXPECT_FALSE(rig.Open(held));
+  }
+  EXPECT_TRUE(rig.Open(held));
+  EXPECT_EQ(rig.reader.m_displayText, "released");
+}
+
+}  // namespace

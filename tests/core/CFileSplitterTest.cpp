@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CFileSplitter.h"
+#include "CoreRigs.h"
+#include "SplitChecks.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+struct PlanCase {
+  int32_t mode;
+  uint32_t number;  // max file size or file count
+  uint64_t size;    // of the source
+  std::vector<uint64_t> parts;
+};
+
+TEST(Splitter, WritesThePartsThePlanAsksFor) {
+  const PlanCase cases[] = {
+      {EqualSize, 10000, 25000, Sizes({{10000, 2}, {5000, 1}})},
+      {EqualSize, 15000, 35000, Sizes({{15000, 2}, {5000, 1}})},
+      {EqualSize, 1, 3, Sizes({{1, 3}})},
+      {EqualSize, 1, 2, Sizes({{1, 2}})},
+      {EqualSize, 10000, 20000, Sizes({{10000, 2}})},  // no empty part after an exact fit
+      {EqualSize, 500, 500, Sizes({{500, 1}})},
+      {EqualSize, 500, 501, Sizes({{500, 1}, {1, 1}})},
+      {EqualSize, 4294967295u, 500, Sizes({{500, 1}})},
+      // Part sizes on either side of the 10000-byte piece.
+      {EqualSize, 9999, 50003, Sizes({{9999, 5}, {8, 1}})},
+      {EqualSize, 10000, 50003, Sizes({{10000, 5}, {3, 1}})},
+      {EqualSize, 10001, 50003, Sizes({{10001, 4}, {9999, 1}})},
+      {EqualSize, 10007, 50003, Sizes({{10007, 4}, {9975, 1}})},
+      {EqualSize, 20000, 50003, Sizes({{20000, 2}, {10003, 1}})},
+      {EqualSize, 20000, 60000, Sizes({{20000, 3}})},
+      {FileCount, 2, 25001, Sizes({{12501, 1}, {12500, 1}})},
+      {FileCount, 4, 10, Sizes({{4, 2}, {2, 1}, {0, 1}})},
+      {FileCount, 4, 12, Sizes({{3, 4}})},
+      {FileCount, 30, 100, Sizes({{13, 7}, {9, 1}, {0, 22}})},
+      {FileCount, 5, 5, Sizes({{1, 5}})},
+      {FileCount, 2, 2, Sizes({{1, 2}})},
+      {FileCount, 3, 30011, Sizes({{10005, 2}, {10001, 1}})},
+  };
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE((c.mode == EqualSize ? "max size " : "count ") + std::to_string(c.number) +
+                 ", source of " + std::to_string(c.size));
+    SplitRig rig;
+    rig.OpenSource(PatternBytes(static_cast<size_t>(c.size), static_cast<uint32_t>(c.size)));
+    const SplitOptions options = rig.Options(c.mode, c.number);
+
+    EXPECT_EQ(rig.Run(options), SplitResult::success);
+
+    EXPECT_TRUE(rig.window.messages.empty());
+    ExpectBusyBracket(rig.window);
+    ExpectParts(rig, options, c.parts);
+    const uint64_t target = c.mode == EqualSize ? c.number : c.parts.front();
+    EXPECT_EQ(PushedPositions(rig.window), PieceEnds(c.size, target, c.parts.size()));
+  }
+}
+
+// Two cases spelled out piece by piece, so that the expectation above rests on
+// something other than its own reckoning.
+TEST(Splitter, FillsEachPartWithPiecesOfAtMostTenThousand) {
+  struct PieceCase {
+    int32_t mode;
+    uint32_t number;
+    uint64_t size;
+    std::vector<uint64_t> ends;
+  };
+  const PieceCase cases[] = {
+      {EqualSize, 15000, 35000, {10000, 15000, 25000, 30000, 35000}},
+      {FileCount, 2, 25001, {10000, 12501, 22501, 25001}},
+  };
+  for (const PieceCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size));
+    SplitRig rig;
+    rig.OpenSource(PatternBytes(static_cast<size_t>(c.size), 3));
+    ASSERT_EQ(rig.Run(rig.Options(c.mode, c.number)), SplitResult::success);
+    EXPECT_EQ(PushedPositions(rig.window), c.ends);
+  }
+}
+
+TEST(Splitter, RefusesOptionsItCannotUseInOrder) {
+  struct RefusalCase {
+    int32_t mode;
+    uint32_t number;
+    uint64_t size;
+    const char* message;
+  };
+  const RefusalCase cases[] = {
+      {EqualSize, 0, 100, kNeedOneByteMessage},
+      {EqualSize, 0, 0, kNeedOneByteMessage},  // the size check comes first
+      {EqualSize, 0, 1, kNeedOneByteMessage},
+      {EqualSize, 1, 0, kNeedTwoBytesMessage},
+      {EqualSize, 5, 1, kNeedTwoBytesMessage},
+      {FileCount, 1, 100, kNeedTwoFilesMessage},
+      {FileCount, 0, 100, kNeedTwoFilesMessage},
+      {FileCount, 1, 0, kNeedTwoFilesMessage},  // the count check comes first
+      {FileCount, 0, 1, kNeedTwoFilesMessage},
+      {FileCount, 2, 1, kNeedTwoBytesMessage},
+      {FileCount, 2, 0, kNeedTwoBytesMessage},
+      {FileCount, 3, 1, kNeedTwoBytesMessage},  // before the count is weighed against the bytes
+      {FileCount, 6, 5, kTooFewBytesMessage},
+      {FileCount, 4294967295u, 100, kTooFewBytesMessage},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE((c.mode == EqualSize ? "max size " : "count ") + std::to_string(c.number) +
+                 ", source of " + std::to_string(c.size));
+    SplitRig rig;
+    rig.OpenSource(PatternBytes(static_cast<size_t>(c.size), 5));
+
+    EXPECT_EQ(rig.Run(rig.Options(c.mode, c.number)), SplitResult::failure);
+
+    EXPECT_EQ(rig.window.events,
+              (Strings{"begin busy", std::string("message: ") + c.message, "end busy"}));
+    EXPECT_EQ(Listing(rig.dir), (Strings{rig.source}));
+  }
+}
+
+TEST(Splitter, UnknownModeRunsNothing) {
+  for (const int32_t mode : {2, -1, 100}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    SplitRig rig;
+    const std::string content = Printable(5000, 7);
+    rig.OpenSource(content);
+    SplitOptions options = rig.Options(EqualSize, 1000);
+    options.fileCount = 4;
+    options.mode = mode;
+
+    EXPECT_EQ(rig.Run(options), SplitResult::failure);
+
+    EXPECT_EQ(rig.window.events, (Strings{"begin busy", "end busy"}));
+    EXPECT_EQ(Listing(rig.dir), (Strings{rig.source}));
+    // Not even rewound: the reader goes on from the block it showed.
+    rig.reader.Next();
+    EXPECT_EQ(rig.reader.m_displayText, content.substr(2047, 2047));
+  }
+}
+
+TEST(Splitter, MaskWithAFolderAndNoExtensionCountsByTheIncrementer) {
+  SplitRig rig;
+  fs::create_directory(rig.dir.File("out"));
+  rig.OpenSource("abcdefghi");
+  SplitOptions options = rig.Options(FileCount, 3);
+  options.mask = rig.dir.File("out") + PathSeparator() + "part";
+  options.extension = "";
+  options.incrementer = 3;
+
+  ASSERT_EQ(rig.Run(options), SplitResult::success);
+
+  const std::string out = rig.dir.File("out") + PathSeparator();
+  EXPECT_EQ(ReadBytes(out + "part3"), "abc");
+  EXPECT_EQ(ReadBytes(out + "part6"), "def");
+  EXPECT_EQ(ReadBytes(out + "part9"), "ghi");
+  EXPECT_EQ(std::distance(fs::directory_iterator(rig.dir.File("out")), fs::directory_iterator()),
+            3);
+}
+
+TEST(Splitter, ExistingPartsAreTruncatedAndRewritten) {
+  SplitRig rig;
+  WriteBytes(rig.dir.File("File_1.txt"), std::string(50000, 'Z'));
+  WriteBytes(rig.dir.File("File_2.txt"), "old");
+  rig.OpenSource(PatternBytes(100, 9));
+  const SplitOptions options = rig.Options(EqualSize, 60);
+
+  ASSERT_EQ(rig.Run(options), SplitResult::success);
+
+  EXPECT_TRUE(rig.window.messages.empty());
+  ExpectParts(rig, options, {60, 40});
+}
+
+TEST(Splitter, FieldsShowTheLastPieceRead) {
+  struct ShownCase {
+    int32_t mode;
+    uint32_t number;
+    size_t size;
+    size_t lastPieceAt;
+  };
+  const ShownCase cases[] = {
+      {EqualSize, 10000, 25000, 20000},
+      {EqualSize, 15000, 35000, 30000},
+      {FileCount, 4, 10, 8},  // the empty last part reads nothing
+  };
+  for (const ShownCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size));
+    SplitRig rig;
+    rig.OpenSource(Printable(c.size, 11));
+    ASSERT_EQ(rig.Run(rig.Options(c.mode, c.number)), SplitResult::success);
+    EXPECT_EQ(rig.reader.m_displayText, rig.bytes.substr(c.lastPieceAt));
+    EXPECT_EQ(rig.reader.m_position, c.size);
+    EXPECT_EQ(rig.window.controls.display, rig.reader.m_displayText);
+    EXPECT_EQ(rig.window.controls.position, c.size);
+  }
+}
+
+// Runs options whose part `failing` cannot be opened, on the rig's source of
+// 100 bytes cut into parts of 40: the parts before it stay as written, none
+// after it is made, and the source is untouched.
+void ExpectStopsAtPart(SplitRig& rig, const SplitOptions& options, uint64_t failing) {
+  const uint64_t shownBefore = rig.reader.m_position;
+
+  EXPECT_EQ(rig.Run(options), SplitResult::failure);
+
+  EXPECT_EQ(rig.window.messages, (Strings{kOutputOpenMessage}));
+  ExpectBusyBracket(rig.window);
+  for (uint64_t k = 1; k < failing; ++k) {
+    EXPECT_EQ(ReadBytes(options.OutputName(k)), rig.bytes.substr((k - 1) * 40, 40)) << "part " << k;
+  }
+  EXPECT_FALSE(FileExists(options.OutputName(failing + 1)));
+  EXPECT_EQ(rig.reader.m_position, failing > 1 ? (failing - 1) * 40 : shownBefore);
+  rig.reader.Close();
+  EXPECT_TRUE(ReadBytes(rig.source) == rig.bytes);
+}
+
+TEST(Splitter, PartNamedLikeTheSourceStopsTheRun) {
+  struct Spelling {
+    std::string label;
+    std::function<std::string(SplitRig&)> mask;
+    std::string extension = ".bin";
+  };
+  const std::string sep = PathSeparator();
+  const std::vector<Spelling> spellings = {
+      {"the same path", [&](SplitRig& rig) { return rig.dir.File("src"); }},
+      {"through ./", [&](SplitRig& rig) { return rig.dir.Path() + sep + "." + sep + "src"; }},
+      {"through a folder and ..",
+       [&](SplitRig& rig) {
+         fs::create_directory(rig.dir.File("sub"));
+         return rig.dir.Path() + sep + "sub" + sep + ".." + sep + "src";
+       }},
+#ifdef _WIN32
+      {"in other letters", [&](SplitRig& rig) { return rig.dir.File("SRC"); }, ".BIN"},
+#else
+      {"through a hard link",
+       [&](SplitRig& rig) {
+         fs::create_hard_link(rig.source, rig.dir.File("link2.bin"));
+         return rig.dir.File("link");
+       }},
+#endif
+  };
+  for (const Spelling& s : spellings) {
+    SCOPED_TRACE(s.label);
+    SplitRig rig;
+    rig.OpenSource(PatternBytes(100, 13), "src2.bin");
+    SplitOptions options = rig.Options(EqualSize, 40);
+    options.mask = s.mask(rig);
+    options.extension = s.extension;
+    ExpectStopsAtPart(rig, options, 2);
+  }
+}
+
+TEST(Splitter, PartThatCannotBeOpenedStopsTheRun) {
+  {
+    SCOPED_TRACE("missing folder");
+    SplitRig rig;
+    rig.OpenSource(PatternBytes(100, 15));
+    SplitOptions options = rig.Options(EqualSize, 40);
+    options.mask = rig.dir.File("nowhere") + PathSeparator() + "File_";
+    ExpectStopsAtPart(rig, options, 1);
+    EXPECT_EQ(rig.window.Count("push"), 0u);
+  }
+  {
+    SCOPED_TRACE("name of 260 characters or more");
+    SplitRig rig;
+    rig.OpenSource(PatternBytes(100, 17));
+    SplitOptions options = rig.Options(EqualSize, 40);
+    options.mask = rig.dir.File(std::string(CFile::maxPath, 'x'));
+    ExpectStopsAtPart(rig, options, 1);
+  }
+  {
+    SCOPED_TRACE("part held by another program");
+    SplitRig rig;
+    rig.OpenSource(PatternBytes(100, 19));
+    const SplitOptions options = rig.Options(EqualSize, 40);
+    WriteBytes(options.OutputName(2), "keep me");
+    {
+      HeldFile hold(options.OutputName(2));
+      ASSERT_TRUE(hold.IsHeld());
+      ExpectStopsAtPart(rig, options, 2);
+    }
+    EXPECT_EQ(ReadBytes(options.OutputName(2)), "keep me");
+  }
+}
+
+// A write that runs out of room is a file error for the caller to report: it
+// names the part by its full path, and the part is closed on the way out.
+TEST(Splitter, FullDiskThrowsWithThePartClosedAndBusyEnded) {
+  const std::string full = SmallFileSystemDir();
+  if (full.empty()) GTEST_SKIP() << "PLANKVIEW_FULL_DIR names no small file system to fill";
+
+  SplitRig rig;
+  rig.OpenSource(PatternBytes(400000, 21));  // more than the small file system holds
+  SplitOptions options = rig.Options(EqualSize, 400000);
+  options.mask =
+      full + PathSeparator() + "core-split-" + fs::path(rig.dir.Path()).filename().string() + "-";
+  const std::string part = options.OutputName(1);
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove(path, ignored);
+    }
+  } cleanup{part};
+
+  bool thrown = false;
+  try {
+    rig.Run(options);
+  } catch (const CFileException& error) {
+    thrown = true;
+    EXPECT_EQ(error.m_cause, CFileException::diskFull);
+    EXPECT_EQ(error.m_strFileName, part);
+    // The owner's busy state is over before the error reaches whoever reports it.
+    ASSERT_FALSE(rig.window.events.empty());
+    EXPECT_EQ(rig.window.events.back(), "end busy");
+  }
+  ASSERT_TRUE(thrown) << "the part was written in full to " << part;
+  ExpectBusyBracket(rig.window);
+  EXPECT_TRUE(rig.window.messages.empty());
+
+  // The fields show the piece whose write failed; the part holds at most what came before it.
+  EXPECT_EQ(rig.reader.m_position % 10000, 0u);
+  EXPECT_LE(FileSizeOf(part), rig.reader.m_position);
+  EXPECT_GE(FileSizeOf(part) + 10000, rig.reader.m_position);
+
+  CFile reopened;
+  EXPECT_TRUE(reopened.Open(part.c_str(), CFile::modeRead | CFile::shareExclusive))
+      << "the part is still held open";
+  reopened.Close();
+  rig.reader.Close();
+  EXPECT_TRUE(ReadBytes(rig.source) == rig.bytes);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// RecordingOwner: a stand-in for the viewer window that owns a block reader and
+// runs the split engine. It keeps the controls' values the way the window does
+// (a pull copies them into the reader, a push copies the reader into them), and
+// logs every call so that tests can check what happened and in which order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CBlockReader.h"
+#include "ReaderOwner.h"
+#include "SplitterOwner.h"
+
+class RecordingOwner : public ReaderOwner, public SplitterOwner {
+ public:
+  // What the window's controls show, starting as a freshly built window.
+  struct Controls {
+    std::string path;
+    std::string display;
+    std::string jump = "2047";
+    std::string jumpTo;
+    uint64_t position = 0;
+    uint64_t size = 0;
+  };
+
+  void Attach(CBlockReader& reader) { m_reader = &reader; }
+
+  void PullFields() override {
+    events.push_back("pull");
+    if (!m_reader) return;
+    m_reader->m_path = controls.path;
+    m_reader->m_displayText = controls.display;
+    m_reader->m_jumpText = controls.jump;
+    m_reader->m_jumpToText = controls.jumpTo;
+    m_reader->m_position = controls.position;
+    m_reader->m_fileSize = controls.size;
+  }
+
+  void PushFields() override {
+    events.push_back("push");
+    if (!m_reader) return;
+    controls.path = m_reader->m_path;
+    controls.display = m_reader->m_displayText;
+    controls.jump = m_reader->m_jumpText;
+    controls.jumpTo = m_reader->m_jumpToText;
+    controls.position = m_reader->m_position;
+    controls.size = m_reader->m_fileSize;
+    pushes.push_back(controls);
+  }
+
+  void ShowMessage(const char* text) override {
+    events.push_back(std::string("message: ") + text);
+    messages.push_back(text);
+  }
+
+  void BeginBusy() override { events.push_back("begin busy"); }
+  void EndBusy() override { events.push_back("end busy"); }
+
+  // Forgets what was logged, keeping the controls.
+  void ClearLog() {
+    events.clear();
+    pushes.clear();
+    messages.clear();
+  }
+
+  size_t Count(const std::string& event) const {
+    size_t count = 0;
+    for (const std::string& e : events) count += (e == event);
+    return count;
+  }
+
+  Controls controls;
+  std::vector<std::string> events;
+  std::vector<Controls> pushes;  // the controls as each push left them
+  std::vector<std::string> messages;
+
+ private:
+  CBlockReader* m_reader = nullptr;
+};

@@ -1,0 +1,84 @@
+// Checks shared by the split engine tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CoreRigs.h"
+
+// Part sizes as runs: {{13, 7}, {9, 1}} is seven parts of 13 bytes, then one of 9.
+inline std::vector<uint64_t> Sizes(std::initializer_list<std::pair<uint64_t, size_t>> runs) {
+  std::vector<uint64_t> sizes;
+  for (const auto& run : runs) sizes.insert(sizes.end(), run.second, run.first);
+  return sizes;
+}
+
+// The offsets the reader should show after each piece: every part asks for
+// what it still lacks of its target, at most 10000 bytes at a time, until the
+// source runs out.
+inline std::vector<uint64_t> PieceEnds(uint64_t size, uint64_t target, uint64_t count) {
+  std::vector<uint64_t> ends;
+  uint64_t offset = 0;
+  for (uint64_t part = 0; part < count; ++part) {
+    for (uint64_t written = 0; written < target && offset < size;) {
+      const uint64_t piece = std::min<uint64_t>({10000, target - written, size - offset});
+      written += piece;
+      offset += piece;
+      ends.push_back(offset);
+    }
+  }
+  return ends;
+}
+
+inline std::vector<uint64_t> PushedPositions(const RecordingOwner& window) {
+  std::vector<uint64_t> positions;
+  for (const RecordingOwner::Controls& pushed : window.pushes) positions.push_back(pushed.position);
+  return positions;
+}
+
+// Full paths of everything in the folder, sorted.
+inline std::vector<std::string> Listing(const TempDir& dir) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    paths.push_back(dir.File(entry.path().filename().string()));
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// One busy bracket around everything else the run did.
+inline void ExpectBusyBracket(const RecordingOwner& window) {
+  ASSERT_FALSE(window.events.empty());
+  EXPECT_EQ(window.events.front(), "begin busy");
+  EXPECT_EQ(window.events.back(), "end busy");
+  EXPECT_EQ(window.Count("begin busy"), 1u);
+  EXPECT_EQ(window.Count("end busy"), 1u);
+}
+
+// After a run that succeeded: the folder holds the source and exactly the
+// parts named by the options, of the given sizes, which put together in order
+// give the source.
+inline void ExpectParts(const SplitRig& rig, const SplitOptions& options,
+                        const std::vector<uint64_t>& sizes) {
+  std::vector<std::string> expected{rig.source};
+  for (uint64_t k = 1; k <= sizes.size(); ++k) expected.push_back(options.OutputName(k));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(rig.dir), expected);
+
+  uint64_t offset = 0;
+  for (uint64_t k = 1; k <= sizes.size(); ++k) {
+    const std::string part = ReadBytes(options.OutputName(k));
+    EXPECT_EQ(part.size(), sizes[k - 1]) << "part " << k;
+    EXPECT_TRUE(part == rig.bytes.substr(std::min<uint64_t>(offset, rig.bytes.size()), part.size()))
+        << "part " << k << " is not the source from offset " << offset;
+    offset += part.size();
+  }
+  EXPECT_EQ(offset, rig.bytes.size());
+}
