@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -118,33 +119,41 @@ TEST(BlockReader, EmptyFileOpensButKeepsThePreviousText) {
 }
 
 TEST(BlockReader, ZeroByteCutsTheDisplayButNotThePosition) {
-  struct ZeroCase {
-    size_t at;         // where the zero byte is
-    size_t firstLen;   // display length of block [0, 10)
-    size_t secondLen;  // display length of block [10, 20)
+  // Jump 100: blocks [0, 100) and [100, 200). The zeros sit at the start, inside
+  // and on both sides of 16- and 8-byte boundaries, and in the tail of a block
+  // after its last whole 16 bytes.
+  const std::vector<std::vector<size_t>> zeroSets = {
+      {0},  {3},  {7},  {8},   {15},  {16},  {17},     {31},     {32},  {63},
+      {64}, {96}, {99}, {100}, {150}, {199}, {70, 20}, {21, 18}, {250},
   };
-  const ZeroCase cases[] = {{0, 0, 10}, {3, 3, 10}, {9, 9, 10}, {10, 10, 0}, {15, 10, 5}};
-  for (const ZeroCase& c : cases) {
-    SCOPED_TRACE("zero at " + std::to_string(c.at));
+  for (const std::vector<size_t>& zeros : zeroSets) {
+    std::string trace = "zeros at";
+    for (const size_t at : zeros) trace += " " + std::to_string(at);
+    SCOPED_TRACE(trace);
+    std::string content = Printable(300, 3);
+    for (const size_t at : zeros) content[at] = '\0';
+    const size_t first = content.find('\0');
+    const size_t firstLen = std::min<size_t>(first, 100);
+    const size_t secondLen = first >= 100 && first < 200 ? first - 100 : 100;
+
     ReaderRig rig;
-    std::string content = Printable(30, 3);
-    content[c.at] = '\0';
-    rig.SetJump("10");
+    rig.SetJump("100");
     ASSERT_TRUE(rig.Open(rig.MakeFile("zero.bin", content)));
-    EXPECT_EQ(rig.reader.m_displayText, content.substr(0, c.firstLen));
-    EXPECT_EQ(rig.reader.m_position, 10u);
+    EXPECT_EQ(rig.reader.m_displayText, content.substr(0, firstLen));
+    EXPECT_EQ(rig.reader.m_position, 100u);
     rig.reader.Next();
-    EXPECT_EQ(rig.reader.m_displayText, content.substr(10, c.secondLen));
-    EXPECT_EQ(rig.reader.m_position, 20u);
+    EXPECT_EQ(rig.reader.m_displayText, content.substr(100, secondLen));
+    EXPECT_EQ(rig.reader.m_position, 200u);
   }
 }
 
 TEST(BlockReader, ShowsBytesRawWithNothingConverted) {
   ReaderRig rig;
-  const std::string content = "line\r\nnext\nlone\rtab\t\x01\x1b\x7f\x80\x9f\xa0\xff end";
+  std::string content;
+  for (int i = 0; i < 40; ++i) content += "line\r\nnext\nlone\rtab\t\x01\x1b\x7f\x80\x9f\xa0\xff ";
   ASSERT_TRUE(rig.Open(rig.MakeFile("raw.bin", content)));
-  EXPECT_EQ(rig.reader.m_displayText, content);
-  EXPECT_EQ(rig.window.controls.display, content);
+  EXPECT_EQ(rig.reader.m_displayText, content.substr(0, 2047));
+  EXPECT_EQ(rig.window.controls.display, content.substr(0, 2047));
 }
 
 TEST(BlockReader, BackFromEachRangeOfTheOffset) {

@@ -69,7 +69,7 @@ TEST(SplitterProperty, RandomSplitsFollowThePlanAndRebuildTheSource) {
       left -= sizes.back();
     }
     ExpectParts(rig, options, sizes);
-    EXPECT_EQ(PushedPositions(rig.window), PieceEnds(size, plan.target, plan.count));
+    ExpectPiecesShown(rig, PieceEnds(size, plan.target, plan.count));
     EXPECT_TRUE(rig.window.messages.empty());
     if (HasFailure()) break;  // one case's report is enough to go on
   }

@@ -60,7 +60,7 @@ TEST(Splitter, WritesThePartsThePlanAsksFor) {
     ExpectBusyBracket(rig.window);
     ExpectParts(rig, options, c.parts);
     const uint64_t target = c.mode == EqualSize ? c.number : c.parts.front();
-    EXPECT_EQ(PushedPositions(rig.window), PieceEnds(c.size, target, c.parts.size()));
+    ExpectPiecesShown(rig, PieceEnds(c.size, target, c.parts.size()));
   }
 }
 
@@ -82,7 +82,7 @@ TEST(Splitter, FillsEachPartWithPiecesOfAtMostTenThousand) {
     SplitRig rig;
     rig.OpenSource(PatternBytes(static_cast<size_t>(c.size), 3));
     ASSERT_EQ(rig.Run(rig.Options(c.mode, c.number)), SplitResult::success);
-    EXPECT_EQ(PushedPositions(rig.window), c.ends);
+    ExpectPiecesShown(rig, c.ends);
   }
 }
 

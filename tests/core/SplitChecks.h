@@ -43,6 +43,19 @@ inline std::vector<uint64_t> PushedPositions(const RecordingOwner& window) {
   return positions;
 }
 
+// Each piece read is shown as the reader shows a block: its text up to its
+// first zero byte, and the offset after it.
+inline void ExpectPiecesShown(const SplitRig& rig, const std::vector<uint64_t>& ends) {
+  EXPECT_EQ(PushedPositions(rig.window), ends);
+  if (rig.window.pushes.size() != ends.size()) return;
+  for (size_t i = 0; i < ends.size(); ++i) {
+    const uint64_t start = i == 0 ? 0 : ends[i - 1];
+    std::string piece = rig.bytes.substr(start, ends[i] - start);
+    piece = piece.substr(0, piece.find('\0'));
+    EXPECT_TRUE(rig.window.pushes[i].display == piece) << "piece " << i << " from " << start;
+  }
+}
+
 // Full paths of everything in the folder, sorted.
 inline std::vector<std::string> Listing(const TempDir& dir) {
   std::vector<std::string> paths;
