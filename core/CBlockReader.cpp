@@ -5,13 +5,6 @@
 
 const char* const kJumpRangeMessage = "Please specify a range from 1 to 9999 when setting the jump.";
 
-namespace {
-
-// Offsets from here on cannot be sought to: a jump there is past any end.
-constexpr uint64_t kFirstUnseekable = uint64_t{1} << 63;
-
-}  // namespace
-
 CBlockReader::CBlockReader(ReaderOwner& owner) : m_jumpText("2047"), m_owner(owner) {}
 
 uint32_t CBlockReader::ReadBlock(char* buffer, uint32_t length, bool backward) {
@@ -96,8 +89,11 @@ void CBlockReader::GoTo() {
     // A point inside the first block shows the first block.
     m_file.Seek(0);
   } else {
+    // A block starting at or past the end reads nothing, so it is not sought
+    // to: file systems refuse seeks far past their largest file, and the size
+    // cannot change while the file is ours alone.
     const uint64_t start = point - m_jump;
-    if (start >= kFirstUnseekable) return;  // past the end of any file
+    if (start >= m_fileSize) return;
     m_file.Seek(static_cast<int64_t>(start));
   }
   Next();

@@ -1,8 +1,6 @@
 #include "ZeroScan.h"
 
-#include <cstdint>
-#include <cstring>
-
+// Sixteen bytes at a time where SSE2 is there (every x86-64), bytewise elsewhere.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define PLANKVIEW_SSE2 1
@@ -20,15 +18,6 @@ size_t LengthToFirstZero(const char* data, size_t count) {
       while (!(mask & (1 << bit))) ++bit;
       return i + static_cast<size_t>(bit);
     }
-  }
-#else
-  // Eight bytes at a time: a word has a zero byte when this expression is non-zero.
-  constexpr uint64_t ones = 0x0101010101010101ull;
-  constexpr uint64_t highs = 0x8080808080808080ull;
-  for (; i + 8 <= count; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + i, sizeof word);
-    if ((word - ones) & ~word & highs) break;
   }
 #endif
   while (i < count && data[i] != 0) ++i;
