@@ -38,7 +38,8 @@ bool CBlockReader::Open(const CString& path) {
   if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive)) return false;
   m_isOpen = true;
   m_owner.PullFields();
-  m_fileSize = m_file.SeekToEnd();
+  m_measuredSize = m_file.SeekToEnd();
+  m_fileSize = m_measuredSize;
   m_position = m_file.Seek(0);
   m_owner.PushFields();
   Next();
@@ -93,7 +94,7 @@ void CBlockReader::GoTo() {
     // to: file systems refuse seeks far past their largest file, and the size
     // cannot change while the file is ours alone.
     const uint64_t start = point - m_jump;
-    if (start >= m_fileSize) return;
+    if (start >= m_measuredSize) return;
     m_file.Seek(static_cast<int64_t>(start));
   }
   Next();

@@ -38,7 +38,9 @@ class CBlockReader {
   void Rewind();   // offset 0, nothing read
 
   bool IsOpen() const { return m_isOpen; }
-  uint64_t FileSize() const { return m_fileSize; }
+  // The size measured when the file was opened. Unlike the m_fileSize field,
+  // which a pull refills from its control, nothing but Open changes it.
+  uint64_t FileSize() const { return m_measuredSize; }
   uint32_t JumpAmount() const { return m_jump; }
 
   // The window's data-exchange fields.
@@ -55,6 +57,7 @@ class CBlockReader {
   ReaderOwner& m_owner;
   CFile m_file;
   bool m_isOpen = false;
+  uint64_t m_measuredSize = 0;
   uint32_t m_jump = defaultJump;
 };
 

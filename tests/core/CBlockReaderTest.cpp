@@ -286,6 +286,21 @@ TEST(BlockReader, GoToTakesThePointAsTyped) {
   }
 }
 
+// Past the end, GoTo does not move the offset, so the next Next goes on from
+// the block on display. What counts as the end is the size measured at open:
+// a pull refills the size field from its box, which must not matter.
+TEST(BlockReader, GoToPastTheEndKeepsTheOffsetAndGoesByTheMeasuredSize) {
+  const std::string content = Printable(100, 23);
+  ReaderRig rig;
+  rig.SetJump("10");
+  ASSERT_TRUE(rig.Open(rig.MakeFile("end.bin", content)));
+  rig.window.controls.size = 0;
+  Step(rig, content, "GoTo inside", {40, 50}, [&] { rig.GoTo("50"); });
+  Step(rig, content, "GoTo past the end", kUnchanged, [&] { rig.GoTo("110"); });
+  Step(rig, content, "Next", {50, 60}, [&] { rig.reader.Next(); });
+  EXPECT_EQ(rig.reader.FileSize(), 100u);
+}
+
 TEST(BlockReader, GoToWithAnEmptyPointComplainsAndMovesNothing) {
   ReaderRig rig;
   const std::string content = Printable(100, 23);

@@ -175,6 +175,19 @@ TEST(Splitter, ExistingPartsAreTruncatedAndRewritten) {
   ExpectParts(rig, options, {60, 40});
 }
 
+// Every command of the window pulls, which refills the size field from its box;
+// the plan still goes by the size measured when the source was opened.
+TEST(Splitter, PlansFromTheSizeMeasuredAtOpen) {
+  SplitRig rig;
+  rig.OpenSource(PatternBytes(25000, 5));
+  rig.window.controls.size = 3;
+  rig.SetJump("2047");  // a pull
+  ASSERT_EQ(rig.reader.m_fileSize, 3u);
+  const SplitOptions options = rig.Options(EqualSize, 10000);
+  EXPECT_EQ(rig.Run(options), SplitResult::success);
+  ExpectParts(rig, options, Sizes({{10000, 2}, {5000, 1}}));
+}
+
 TEST(Splitter, FieldsShowTheLastPieceRead) {
   struct ShownCase {
     int32_t mode;
