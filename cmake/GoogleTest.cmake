@@ -7,10 +7,15 @@ if(NOT CMAKE_CROSSCOMPILING)
   find_package(GTest QUIET)
 endif()
 
+set(PLANKVIEW_HAVE_GTEST ON)
+if(NOT TARGET GTest::gtest_main AND NOT EXISTS "${PLANKVIEW_GTEST_SOURCE_DIR}/CMakeLists.txt")
+  message(WARNING "GoogleTest not found (install libgtest-dev, or set PLANKVIEW_GTEST_SOURCE_DIR "
+                  "to a GoogleTest source tree): the tests are not built")
+  set(PLANKVIEW_HAVE_GTEST OFF)
+  return()
+endif()
+
 if(NOT TARGET GTest::gtest_main)
-  if(NOT EXISTS "${PLANKVIEW_GTEST_SOURCE_DIR}/CMakeLists.txt")
-    message(FATAL_ERROR "GoogleTest not found: install libgtest-dev or set PLANKVIEW_GTEST_SOURCE_DIR")
-  endif()
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
