@@ -1,11 +1,14 @@
 #include "CBlockReader.h"
 
+#include <string>
+
 #include "NumberRule.h"
 #include "ZeroScan.h"
 
 const char* const kJumpRangeMessage = "Please specify a range from 1 to 9999 when setting the jump.";
 
-CBlockReader::CBlockReader(ReaderOwner& owner) : m_jumpText("2047"), m_owner(owner) {}
+CBlockReader::CBlockReader(ReaderOwner& owner)
+    : m_jumpText(std::to_string(defaultJump)), m_owner(owner) {}
 
 uint32_t CBlockReader::ReadBlock(char* buffer, uint32_t length, bool backward) {
   if (!m_isOpen) return 0;
@@ -47,7 +50,8 @@ bool CBlockReader::Open(const CString& path) {
 }
 
 void CBlockReader::Close() {
-  if (m_isOpen) m_file.Close();
+  // Nothing was written through this handle, so a failing close loses nothing.
+  m_file.Abort();
   m_isOpen = false;
 }
 

@@ -24,8 +24,8 @@ class CBlockReader {
   // came, pulls, shows them and the new offset, and pushes. Returns the count.
   uint32_t ReadBlock(char* buffer, uint32_t length, bool backward);
 
-  // Opens path for reading with no sharing and shows its first block. Fails
-  // quietly, leaving the shown fields as they were.
+  // Opens path for reading with no sharing (closing any file open before) and
+  // shows its first block. Fails quietly, leaving the shown fields as they were.
   bool Open(const CString& path);
   void Close();
 
