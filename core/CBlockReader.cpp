@@ -5,7 +5,8 @@
 #include "NumberRule.h"
 #include "ZeroScan.h"
 
-const char* const kJumpRangeMessage = "Please specify a range from 1 to 9999 when setting the jump.";
+const char* const kJumpRangeMessage =
+    "Please specify a range from 1 to 9999 when setting the jump.";
 
 CBlockReader::CBlockReader(ReaderOwner& owner)
     : m_jumpText(std::to_string(defaultJump)), m_owner(owner) {}

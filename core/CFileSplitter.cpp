@@ -97,7 +97,8 @@ SplitResult CFileSplitter::WriteParts(CBlockReader& reader, const SplitOptions& 
     uint64_t written = 0;
     while (written < plan.target) {
       std::memset(buffer, 0, sizeof buffer);
-      const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(pieceLimit, plan.target - written));
+      const uint32_t want =
+          static_cast<uint32_t>(std::min<uint64_t>(pieceLimit, plan.target - written));
       const uint32_t count = reader.ReadBlock(buffer, want, false);
       if (count == 0) break;
       output.Write(buffer, count);

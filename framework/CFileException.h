@@ -35,6 +35,6 @@ class CFileException {
   static const char* CauseTemplate(Cause cause);
 
   Cause m_cause = none;
-  long m_lOsError = 0;      // errno or GetLastError() value behind the cause
-  CString m_strFileName;    // full path of the file
+  long m_lOsError = 0;    // errno or GetLastError() value behind the cause
+  CString m_strFileName;  // full path of the file
 };
