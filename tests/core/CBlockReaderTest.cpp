@@ -120,7 +120,7 @@ TEST(BlockReader, EmptyFileOpensButKeepsThePreviousText) {
 
 TEST(BlockReader, ZeroByteCutsTheDisplayButNotThePosition) {
   // Jump 100: blocks [0, 100) and [100, 200). The zeros sit at the start, inside
-  // and on both sides of 16- and 8-byte boundaries, and in the tail of a block
+  // and on both sides of 16-byte boundaries (the scan's step), and in the tail of a block
   // after its last whole 16 bytes.
   const std::vector<std::vector<size_t>> zeroSets = {
       {0},  {3},  {7},  {8},   {15},  {16},  {17},     {31},     {32},  {63},
