@@ -56,6 +56,8 @@ class CFile {
   const CString& GetFilePath() const { return m_fullPath; }
 
  private:
+  // Windows' limit, kept by both backends so that a path works on both or on neither.
+  static bool ExceedsMaxPath(const char* path, const CString& fullPath);
   [[noreturn]] void ThrowOsError(long osError) const;
   [[noreturn]] void Throw(CFileException::Cause cause, long osError) const;
 

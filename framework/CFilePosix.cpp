@@ -74,8 +74,6 @@ CFileException::Cause FileCauseFromOsError(long osError) {
   return CFileException::genericException;
 }
 
-CFile::~CFile() { Abort(); }
-
 bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   Abort();
   m_position = 0;
@@ -88,8 +86,7 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   };
 
   if (fullPath.empty()) return fail(CFileException::badPath, ENOENT);
-  // Windows' limit, kept here too so that a path works on both or on neither.
-  if (std::char_traits<char>::length(path) >= maxPath || fullPath.size() >= maxPath) {
+  if (ExceedsMaxPath(path, fullPath)) {
     return fail(CFileException::badPath, ENAMETOOLONG);
   }
 
@@ -214,8 +211,6 @@ uint64_t CFile::SeekToEnd() {
   return m_position;
 }
 
-uint64_t CFile::GetPosition() const { return m_position; }
-
 void CFile::Close() {
   if (m_fd < 0) return;
   const int fd = m_fd;
@@ -233,9 +228,3 @@ void CFile::Abort() {
 }
 
 bool CFile::IsOpen() const { return m_fd >= 0; }
-
-void CFile::ThrowOsError(long osError) const { Throw(FileCauseFromOsError(osError), osError); }
-
-void CFile::Throw(CFileException::Cause cause, long osError) const {
-  throw CFileException(cause, osError, m_fullPath);
-}

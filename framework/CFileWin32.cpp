@@ -95,8 +95,6 @@ CFileException::Cause FileCauseFromOsError(long osError) {
   return CFileException::genericException;
 }
 
-CFile::~CFile() { Abort(); }
-
 bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   Abort();
   m_position = 0;
@@ -118,7 +116,7 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     return fail(FileCauseFromOsError(static_cast<long>(fullPathError)), fullPathError);
   }
 
-  if (std::char_traits<char>::length(path) >= maxPath || fullPath.size() >= maxPath) {
+  if (ExceedsMaxPath(path, fullPath)) {
     return fail(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE);
   }
 
@@ -185,8 +183,6 @@ uint64_t CFile::SeekToEnd() {
   return m_position;
 }
 
-uint64_t CFile::GetPosition() const { return m_position; }
-
 void CFile::Close() {
   if (!m_handle) return;
   const HANDLE handle = AsHandle(m_handle);
@@ -202,9 +198,3 @@ void CFile::Abort() {
 }
 
 bool CFile::IsOpen() const { return m_handle != nullptr; }
-
-void CFile::ThrowOsError(long osError) const { Throw(FileCauseFromOsError(osError), osError); }
-
-void CFile::Throw(CFileException::Cause cause, long osError) const {
-  throw CFileException(cause, osError, m_fullPath);
-}
