@@ -29,11 +29,11 @@ endif()
 
 include(GoogleTest)
 
-# One executable of GoogleTest cases. Natively each case becomes a ctest test;
-# under Wine the executable is one test, so that ctest does not start Wine
-# once per case.
+# One executable of GoogleTest cases (WINDOWS: it opens windows). Natively
+# each case becomes a ctest test; under Wine the executable is one test, so
+# that ctest does not start Wine once per case.
 function(plankview_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
@@ -42,6 +42,11 @@ function(plankview_add_gtest name)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_WINDOWS)
+      # Executables that open windows take turns on the one display, so that
+      # none steals another's activation or focus.
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
+    endif()
   else()
     gtest_discover_tests(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} DISCOVERY_TIMEOUT 60)
   endif()

@@ -1,0 +1,161 @@
+#include "CDialog.h"
+
+#include "CWinApp.h"
+
+namespace {
+
+// The dialog being created, handed to its window's first message.
+thread_local CDialog* t_creating = nullptr;
+
+bool KeyDown(int key) { return ::GetKeyState(key) < 0; }
+
+}  // namespace
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templateId(templateId) {}
+
+CDialog::~CDialog() {
+  if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
+}
+
+const MessageMap* CDialog::ThisMessageMap() {
+  static const MessageMapEntry entries[] = {
+      Map::Raw<&CDialog::HandleInitDialog>(WM_INITDIALOG),
+      Map::Command<&CDialog::HandleOK>(IDOK),
+      Map::Command<&CDialog::HandleCancel>(IDCANCEL),
+  };
+  static const MessageMap map(CWnd::ThisMessageMap(), entries);
+  return &map;
+}
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT, WPARAM, LPARAM) {
+  // Everything but the very first message reaches the object through the
+  // standard window procedure, ahead of the dialog manager; this procedure
+  // only ties the window to the object being created.
+  if (t_creating != nullptr && FromHandlePermanent(hWnd) == nullptr) {
+    CDialog* dialog = t_creating;
+    t_creating = nullptr;
+    dialog->SubclassWindow(hWnd);
+  }
+  return FALSE;
+}
+
+HWND CDialog::ModalOwner() const {
+  HWND owner = nullptr;
+  if (m_pParentWnd != nullptr) {
+    owner = m_pParentWnd->m_hWnd;
+  } else if (CWinApp* app = AfxGetApp();
+             app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd != this) {
+    owner = app->m_pMainWnd->m_hWnd;
+  }
+  // A box is owned by a top-level window, never by a control.
+  while (owner != nullptr && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) {
+    owner = ::GetParent(owner);
+  }
+  return owner;
+}
+
+INT_PTR CDialog::DoModal() {
+  HINSTANCE instance =
+      AfxGetApp() != nullptr ? AfxGetApp()->m_hInstance : ::GetModuleHandleA(nullptr);
+  HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(m_templateId), RT_DIALOG);
+  HGLOBAL loaded = found != nullptr ? ::LoadResource(instance, found) : nullptr;
+  const auto* dialogTemplate =
+      static_cast<const DLGTEMPLATE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
+  if (dialogTemplate == nullptr) return -1;
+
+  HWND owner = ModalOwner();
+  const bool disableOwner = owner != nullptr && ::IsWindowEnabled(owner);
+  if (disableOwner) ::EnableWindow(owner, FALSE);
+
+  m_modalResult = -1;
+  m_inModalLoop = true;  // EndDialog during OnInitDialog ends it before the loop
+  t_creating = this;
+  HWND created =
+      ::CreateDialogIndirectParamA(instance, dialogTemplate, owner, &CDialog::DialogProc, 0);
+  t_creating = nullptr;
+  if (created != nullptr && m_hWnd == created) RunModalLoop();
+  m_inModalLoop = false;
+
+  // Give the owner back its input before this window goes, so that it, not
+  // some other program, becomes active.
+  if (disableOwner) ::EnableWindow(owner, TRUE);
+  if (owner != nullptr && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
+  if (m_hWnd != nullptr) {
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    ::DestroyWindow(m_hWnd);
+  } else if (created != nullptr) {
+    ::DestroyWindow(created);
+  }
+  return m_modalResult;
+}
+
+void CDialog::RunModalLoop() {
+  // Templates carry no WS_VISIBLE: the dialog shows once set up.
+  if (m_inModalLoop && !::IsWindowVisible(m_hWnd)) {
+    ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+    ::UpdateWindow(m_hWnd);
+  }
+  MSG msg;
+  while (m_inModalLoop) {
+    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      // WM_QUIT ends this loop and is left for the next one out.
+      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (!PreTranslateInLoop(msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+}
+
+bool CDialog::PreTranslateInLoop(MSG& msg) {
+  if (m_hWnd == nullptr || msg.hwnd == nullptr) return false;
+  if (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd)) return false;
+  for (HWND h = msg.hwnd; h != nullptr; h = ::GetParent(h)) {
+    if (CWnd* wnd = FromHandlePermanent(h); wnd != nullptr && wnd->PreTranslateMessage(&msg)) {
+      return true;
+    }
+    if (h == m_hWnd) break;
+  }
+  return false;
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && !KeyDown(VK_SHIFT) &&
+      !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) {
+    SendMessage(WM_COMMAND, ID_HELP, 0);
+    return TRUE;
+  }
+  return ::IsDialogMessageA(m_hWnd, msg);
+}
+
+bool CDialog::OnUnhandledCommand(UINT id, UINT code) {
+  CWinApp* app = AfxGetApp();
+  return app != nullptr && app->OnCmdMsg(id, code);
+}
+
+void CDialog::EndDialog(INT_PTR result) {
+  m_modalResult = result;
+  if (m_inModalLoop) {
+    m_inModalLoop = false;
+    // Wake the loop so that it sees the end.
+    ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+  }
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  CenterWindow();
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (UpdateData(TRUE)) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }

@@ -1,0 +1,55 @@
+// CDialog: a dialog window from a dialog template, run modally.
+#pragma once
+
+#include <windows.h>
+
+#include "CWnd.h"
+
+class CDialog : public CWnd {
+ public:
+  explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+  ~CDialog() override;
+
+  // Shows the dialog and runs its modal loop until EndDialog; the owner is
+  // disabled meanwhile. Returns EndDialog's result, or -1 when the dialog
+  // could not be created.
+  virtual INT_PTR DoModal();
+  void EndDialog(INT_PTR result);
+
+  UINT TemplateId() const { return m_templateId; }
+
+ protected:
+  static const MessageMap* ThisMessageMap();
+  const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
+
+  // Called when the controls exist: pushes the fields and centres the dialog.
+  // TRUE lets the focus go to the first tab stop.
+  virtual BOOL OnInitDialog();
+  // Called for IDOK: pulls, and closes with IDOK only if the pull succeeded.
+  virtual void OnOK();
+  // Called for IDCANCEL (Esc, the close box): closes with IDCANCEL.
+  virtual void OnCancel();
+
+  // Walks the window chain from the target up to the dialog, then the
+  // dialog keys: F1 to help, Tab, Enter and Esc to the dialog manager.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  // Commands the dialog's map does not take go on to the application.
+  bool OnUnhandledCommand(UINT id, UINT code) override;
+
+  CWnd* m_pParentWnd;
+
+ private:
+  LRESULT HandleInitDialog(WPARAM, LPARAM);
+  void HandleOK() { OnOK(); }
+  void HandleCancel() { OnCancel(); }
+
+  HWND ModalOwner() const;
+  void RunModalLoop();
+  bool PreTranslateInLoop(MSG& msg);
+
+  static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  UINT m_templateId;
+  bool m_inModalLoop = false;
+  INT_PTR m_modalResult = -1;
+};

@@ -1,0 +1,47 @@
+#include "CFileDialog.h"
+
+#include <cstring>
+
+#include "CWnd.h"
+
+CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName,
+                         DWORD flags, const char* filter, CWnd* parent)
+    : m_ofn{}, m_open(openFileDialog), m_file{} {
+  if (filter != nullptr) {
+    m_filter = filter;
+    for (char& c : m_filter) {
+      if (c == '|') c = '\0';
+    }
+  }
+  // The platform wants the extension without its dot; with it the name
+  // would come back as "name..txt".
+  if (defaultExt != nullptr) m_defaultExt = defaultExt[0] == '.' ? defaultExt + 1 : defaultExt;
+  if (fileName != nullptr) strncpy(m_file, fileName, MAX_PATH - 1);
+
+  m_ofn.lStructSize = sizeof m_ofn;
+  m_ofn.hwndOwner = parent != nullptr ? parent->m_hWnd : nullptr;
+  m_ofn.lpstrFilter = m_filter.empty() ? nullptr : m_filter.c_str();
+  m_ofn.nFilterIndex = 1;
+  m_ofn.lpstrFile = m_file;
+  m_ofn.nMaxFile = MAX_PATH;
+  m_ofn.lpstrDefExt = m_defaultExt.empty() ? nullptr : m_defaultExt.c_str();
+  // The hook only centres the dialog over its owner.
+  m_ofn.Flags = flags | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING;
+  m_ofn.lpfnHook = &CFileDialog::HookProc;
+}
+
+INT_PTR CFileDialog::DoModal() {
+  const BOOL chosen = m_open ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
+  return chosen ? IDOK : IDCANCEL;
+}
+
+UINT_PTR CALLBACK CFileDialog::HookProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == CDN_INITDONE) {
+    // The hook's window is a child of the real dialog.
+    CWnd dialog;
+    dialog.Attach(::GetParent(hWnd));
+    dialog.CenterWindow();
+    dialog.Detach();
+  }
+  return 0;
+}

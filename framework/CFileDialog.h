@@ -1,0 +1,34 @@
+// CFileDialog: the platform's open-file (or save-file) dialog, centred over its owner.
+#pragma once
+
+#include <commdlg.h>
+#include <windows.h>
+
+#include "CString.h"
+
+class CWnd;
+
+class CFileDialog {
+ public:
+  // filter: "Name|pattern|Name|pattern||". defaultExt with or without its dot.
+  CFileDialog(BOOL openFileDialog, const char* defaultExt = nullptr, const char* fileName = nullptr,
+              DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
+              CWnd* parent = nullptr);
+  CFileDialog(const CFileDialog&) = delete;
+  CFileDialog& operator=(const CFileDialog&) = delete;
+
+  // IDOK when a file was chosen, IDCANCEL otherwise (also when the dialog failed).
+  INT_PTR DoModal();
+  // The chosen file's full path.
+  CString GetPathName() const { return m_file; }
+
+  OPENFILENAMEA m_ofn;
+
+ private:
+  static UINT_PTR CALLBACK HookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  BOOL m_open;
+  CString m_filter;  // the filter with its separators turned into zeros
+  CString m_defaultExt;
+  char m_file[MAX_PATH];
+};

@@ -1,0 +1,55 @@
+// CWinApp: the one application object, built before the entry point runs.
+// AfxGetApp: that object.
+#pragma once
+
+#include <windows.h>
+
+#include "CCmdTarget.h"
+#include "CString.h"
+
+class CWnd;
+
+// The framework's help command.
+constexpr UINT ID_HELP = 0xE146;
+
+class CWinApp : public CCmdTarget {
+ public:
+  CWinApp();
+  ~CWinApp() override;
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  // Called once at start. TRUE runs the message loop until WM_QUIT; FALSE
+  // ends the program at once.
+  virtual BOOL InitInstance() { return TRUE; }
+  // Called at the end; its result is the program's exit code.
+  virtual int ExitInstance() { return 0; }
+
+  // Opens the help file on the topic of the dialog that holds the focus
+  // (0x20000 + its template number).
+  void OnHelp();
+  // Asks the Windows help engine; "Failed to launch help." when it cannot start.
+  virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
+
+  // Loads an icon resource of the program at the system's large-icon size.
+  HICON LoadIcon(UINT id) const;
+
+  // The wait cursor while count > 0; the cursor before it comes back at 0.
+  void BeginWaitCursor();
+  void EndWaitCursor();
+
+  HINSTANCE m_hInstance;
+  CString m_pszAppName;       // the program file's name, no folder or extension
+  CString m_pszHelpFilePath;  // the program file's path with ".HLP"
+  CWnd* m_pMainWnd = nullptr;
+
+ protected:
+  static const MessageMap* ThisMessageMap();
+  const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
+
+ private:
+  int m_waitCount = 0;
+  HCURSOR m_cursorBeforeWait = nullptr;
+};
+
+CWinApp* AfxGetApp();

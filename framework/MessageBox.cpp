@@ -1,0 +1,33 @@
+#include "MessageBox.h"
+
+#include "CFileException.h"
+#include "CWinApp.h"
+#include "CWnd.h"
+
+namespace {
+
+int ShowBox(const char* text, UINT type) {
+  CWinApp* app = AfxGetApp();
+  const char* caption = app != nullptr ? app->m_pszAppName.c_str() : nullptr;
+  return ::MessageBoxA(MessageBoxOwner(), text, caption, type);
+}
+
+}  // namespace
+
+HWND MessageBoxOwner() {
+  if (HWND active = ::GetActiveWindow()) return active;
+  CWinApp* app = AfxGetApp();
+  if (app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd != nullptr) {
+    return ::GetLastActivePopup(app->m_pMainWnd->m_hWnd);
+  }
+  return nullptr;
+}
+
+int AfxMessageBox(const char* text, UINT type) {
+  if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
+  return ShowBox(text, type);
+}
+
+void ReportFileException(const CFileException& error) {
+  ShowBox(error.GetErrorMessage().c_str(), MB_OK | MB_ICONSTOP);
+}

@@ -1,0 +1,28 @@
+// Resource and control identifiers shared by the resource script and the program.
+#ifndef PLANKVIEW_RESOURCE_H
+#define PLANKVIEW_RESOURCE_H
+
+// Dialog templates.
+#define IDD_VIEWER 102
+
+// Icons.
+#define IDR_MAINFRAME 128
+
+// Viewer window: buttons.
+#define IDC_BACK 3
+#define IDC_END 4
+#define IDC_BEGINNING 5
+#define IDC_SPLIT 6
+#define IDC_BROWSE 1002
+#define IDC_SET 1005
+#define IDC_GO 1007
+
+// Viewer window: boxes.
+#define IDC_PATH 1001
+#define IDC_DISPLAY 1003
+#define IDC_JUMP 1004
+#define IDC_JUMPTO 1006
+#define IDC_FILESIZE 1008
+#define IDC_POSITION 1009
+
+#endif

@@ -1,0 +1,130 @@
+#include "WindowHarness.h"
+
+#include <gtest/gtest.h>
+
+#include "CDialog.h"
+#include "CWinApp.h"
+
+namespace {
+
+ModalScript* g_running = nullptr;
+BoxCatcher* g_catcher = nullptr;
+
+BOOL CALLBACK CloseOne(HWND window, LPARAM) {
+  if (::IsWindowVisible(window)) ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+// Ends whatever the thread has open, innermost boxes included.
+void CloseEverything() { ::EnumThreadWindows(::GetCurrentThreadId(), &CloseOne, 0); }
+
+}  // namespace
+
+CWinApp& TestApp() {
+  static CWinApp app;
+  return app;
+}
+
+ModalScript& ModalScript::Then(Step step) {
+  m_steps.push_back(std::move(step));
+  return *this;
+}
+
+INT_PTR ModalScript::Run(CDialog& dialog, std::chrono::milliseconds limit) {
+  TestApp();
+  m_dialog = &dialog;
+  m_next = 0;
+  m_timedOut = false;
+  m_deadline = std::chrono::steady_clock::now() + limit;
+  ModalScript* outer = g_running;
+  g_running = this;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &ModalScript::OnTimer);
+  const INT_PTR result = dialog.DoModal();
+  ::KillTimer(nullptr, timer);
+  g_running = outer;
+  EXPECT_FALSE(m_timedOut) << "the script did not finish in time (" << m_next << " of "
+                           << m_steps.size() << " steps ran)";
+  EXPECT_EQ(m_next, m_steps.size()) << "the dialog closed before the script ended";
+  return result;
+}
+
+void CALLBACK ModalScript::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_running != nullptr) g_running->Tick();
+}
+
+void ModalScript::Tick() {
+  if (std::chrono::steady_clock::now() > m_deadline) {
+    m_timedOut = true;
+    CloseEverything();
+    if (m_dialog->m_hWnd != nullptr) m_dialog->EndDialog(-2);
+    return;
+  }
+  // A step that opened a box of its own is still running.
+  if (m_inStep || m_next >= m_steps.size()) return;
+  m_inStep = true;
+  m_steps[m_next++]();
+  m_inStep = false;
+}
+
+BoxCatcher::BoxCatcher() {
+  m_hook = ::SetWindowsHookExA(WH_CBT, &BoxCatcher::Hook, nullptr, ::GetCurrentThreadId());
+  g_catcher = this;
+}
+
+BoxCatcher::~BoxCatcher() {
+  if (m_hook != nullptr) ::UnhookWindowsHookEx(m_hook);
+  if (g_catcher == this) g_catcher = nullptr;
+}
+
+void BoxCatcher::AnswerNext(Answer answer) { m_answers.push_back(std::move(answer)); }
+
+void BoxCatcher::Press(HWND box, int id) { ::PostMessageA(box, WM_COMMAND, id, 0); }
+
+LRESULT CALLBACK BoxCatcher::Hook(int code, WPARAM wParam, LPARAM lParam) {
+  BoxCatcher* self = g_catcher;
+  if (code == HCBT_ACTIVATE && self != nullptr) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    // Our own dialogs are in the framework's map; boxes and common dialogs are not.
+    if (ClassOf(box) == "#32770" && CWnd::FromHandlePermanent(box) == nullptr) {
+      const bool seen = !self->m_boxes.empty() && self->m_boxes.back().hWnd == box;
+      if (!seen) {
+        CaughtBox caught{box, TextOf(box), TextOf(::GetDlgItem(box, 0xFFFF)),
+                         ::GetWindow(box, GW_OWNER), nullptr};
+        for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
+          if (HICON icon = reinterpret_cast<HICON>(::SendMessageA(child, STM_GETICON, 0, 0))) {
+            caught.icon = icon;
+          }
+        }
+        self->m_boxes.push_back(caught);
+        if (!self->m_answers.empty()) {
+          Answer answer = std::move(self->m_answers.front());
+          self->m_answers.erase(self->m_answers.begin());
+          answer(caught);
+        } else {
+          Press(box, IDOK);
+        }
+      }
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+std::string TextOf(HWND window) {
+  const int length = ::GetWindowTextLengthA(window);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  const int got = ::GetWindowTextA(window, &text[0], length + 1);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+void PostKey(HWND target, UINT key) {
+  ::PostMessageA(target, WM_KEYDOWN, key, 1);
+  ::PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+}

@@ -1,0 +1,88 @@
+// Window test harness: runs a real dialog's modal loop while a script of steps
+// acts on it as a user would, and catches the boxes and dialogs it opens.
+// TestApp: the application object of a window test executable.
+// ModalScript: steps run one at a time from inside the dialog's own loop.
+// BoxCatcher: records every message box or common dialog that opens, and answers it.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDialog;
+class CWinApp;
+
+// The framework's one application object for this test executable (its name
+// is the executable's); built on first use.
+CWinApp& TestApp();
+
+class ModalScript {
+ public:
+  using Step = std::function<void()>;
+
+  // Adds a step. Each step runs after everything the previous ones posted
+  // (keys, clicks, closes) has been handled by the dialog's loop.
+  ModalScript& Then(Step step);
+
+  // Runs dialog.DoModal() with the steps; returns its result. When the steps
+  // have not all run, or the dialog has not closed, within the time limit,
+  // the test fails and every window of the thread is closed.
+  INT_PTR Run(CDialog& dialog, std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+ private:
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
+  void Tick();
+
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+  bool m_inStep = false;
+  CDialog* m_dialog = nullptr;
+  std::chrono::steady_clock::time_point m_deadline;
+  bool m_timedOut = false;
+};
+
+// A box or common dialog as it became active.
+struct CaughtBox {
+  HWND hWnd;
+  std::string caption;
+  std::string text;  // a message box's text
+  HWND owner;
+  HICON icon;  // a message box's icon
+};
+
+class BoxCatcher {
+ public:
+  using Answer = std::function<void(const CaughtBox&)>;
+
+  // Answers every box with OK unless told otherwise.
+  BoxCatcher();
+  ~BoxCatcher();
+  BoxCatcher(const BoxCatcher&) = delete;
+  BoxCatcher& operator=(const BoxCatcher&) = delete;
+
+  // The next boxes are answered by these, in order; after them OK again.
+  void AnswerNext(Answer answer);
+
+  const std::vector<CaughtBox>& Boxes() const { return m_boxes; }
+  void Clear() { m_boxes.clear(); }
+
+  // Presses a button of a box (posted, so it acts once the box is up).
+  static void Press(HWND box, int id);
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+
+  HHOOK m_hook = nullptr;
+  std::vector<CaughtBox> m_boxes;
+  std::vector<Answer> m_answers;
+};
+
+// What a user would read off a control.
+std::string TextOf(HWND window);
+std::string ClassOf(HWND window);
+
+// Keys as the keyboard would deliver them to the focused window.
+void PostKey(HWND target, UINT key);

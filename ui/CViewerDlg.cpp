@@ -1,0 +1,94 @@
+#include "CViewerDlg.h"
+
+#include "CDataExchange.h"
+#include "CFileDialog.h"
+#include "CPaintDC.h"
+#include "CWinApp.h"
+#include "MessageBox.h"
+#include "resource.h"
+
+namespace {
+
+const char kFilter[] =
+    "Text Files (*.txt)|*.txt|Data Files (*.dat)|*.dat|Batch Files (*.bat)|*.bat|"
+    "All Files (*.*)|*.*||";
+
+// Hide the read-only box, the folder must exist, prompt on overwrite (which
+// the platform applies to save dialogs only). A missing file in an existing
+// folder comes back like any other name.
+constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+
+}  // namespace
+
+CViewerDlg::CViewerDlg(CWnd* parent)
+    : CDialog(IDD_VIEWER, parent), m_reader(*this), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)) {}
+
+const MessageMap* CViewerDlg::ThisMessageMap() {
+  static const MessageMapEntry entries[] = {
+      Map::Paint<&CViewerDlg::OnPaint>(),
+      Map::QueryDragIcon<&CViewerDlg::OnQueryDragIcon>(),
+      Map::SysCommand<&CViewerDlg::OnSysCommand>(),
+      Map::Command<&CViewerDlg::OnBack>(IDC_BACK),
+      Map::Command<&CViewerDlg::OnEnd>(IDC_END),
+      Map::Command<&CViewerDlg::OnBeginning>(IDC_BEGINNING),
+      Map::Command<&CViewerDlg::OnBrowse>(IDC_BROWSE),
+      Map::Command<&CViewerDlg::OnSet>(IDC_SET),
+      Map::Command<&CViewerDlg::OnGo>(IDC_GO),
+  };
+  static const MessageMap map(CDialog::ThisMessageMap(), entries);
+  return &map;
+}
+
+void CViewerDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_Text(pDX, IDC_PATH, m_reader.m_path);
+  DDX_Text(pDX, IDC_DISPLAY, m_reader.m_displayText);
+  DDX_Text(pDX, IDC_JUMP, m_reader.m_jumpText);
+  DDX_Text(pDX, IDC_JUMPTO, m_reader.m_jumpToText);
+  DDX_Text(pDX, IDC_POSITION, m_reader.m_position);
+  DDX_Text(pDX, IDC_FILESIZE, m_reader.m_fileSize);
+}
+
+BOOL CViewerDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+  return TRUE;
+}
+
+void CViewerDlg::OnOK() { m_reader.Next(); }
+
+void CViewerDlg::OnPaint() {
+  if (!IsIconic()) {
+    Default();
+    return;
+  }
+  CPaintDC dc(m_hWnd);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC), 0);
+  const RECT client = GetClientRect();
+  const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+  ::DrawIcon(dc.m_hDC, x, y, m_hIcon);
+}
+
+HCURSOR CViewerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CViewerDlg::OnSysCommand(UINT, LPARAM) {
+  // The system menu's own commands; the program adds none of its own yet.
+  Default();
+}
+
+void CViewerDlg::OnBrowse() {
+  UpdateData(TRUE);
+  CFileDialog dialog(TRUE, ".txt", "", kBrowseFlags, kFilter, this);
+  // The file stays closed while the dialog is up, so that it can be picked
+  // or changed elsewhere meanwhile.
+  m_reader.Close();
+  if (dialog.DoModal() == IDOK) {
+    m_reader.m_path = dialog.GetPathName();
+    UpdateData(FALSE);
+  }
+  // After Cancel this reopens the file shown before, from its first block.
+  m_reader.Open(m_reader.m_path);
+}
+
+void CViewerDlg::ShowMessage(const char* text) { AfxMessageBox(text); }
