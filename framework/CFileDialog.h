@@ -1,8 +1,9 @@
 // CFileDialog: the platform's open-file (or save-file) dialog, centred over its owner.
 #pragma once
 
-#include <commdlg.h>
 #include <windows.h>
+// commdlg.h needs windows.h before it.
+#include <commdlg.h>
 
 #include "CString.h"
 
