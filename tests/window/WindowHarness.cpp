@@ -20,11 +20,6 @@ void CloseEverything() { ::EnumThreadWindows(::GetCurrentThreadId(), &CloseOne, 
 
 }  // namespace
 
-CWinApp& TestApp() {
-  static CWinApp app;
-  return app;
-}
-
 ModalScript& ModalScript::Then(Step step) {
   m_steps.push_back(std::move(step));
   return *this;

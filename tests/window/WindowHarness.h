@@ -16,7 +16,7 @@ class CDialog;
 class CWinApp;
 
 // The framework's one application object for this test executable (its name
-// is the executable's); built on first use.
+// is the executable's), built on first use. Each test executable defines it.
 CWinApp& TestApp();
 
 class ModalScript {
