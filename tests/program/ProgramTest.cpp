@@ -1,0 +1,113 @@
+// The real Plankview.exe, started as its own process and driven from outside.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+// The path of the program as this process can start it: under Wine a Unix
+// path is reached through drive Z:.
+std::string ProgramPath() {
+  std::string path = PLANKVIEW_EXE;
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+struct Found {
+  DWORD processId;
+  HWND window;
+};
+
+BOOL CALLBACK FindTopWindow(HWND window, LPARAM param) {
+  auto* found = reinterpret_cast<Found*>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (owner == found->processId && ::IsWindowVisible(window)) {
+    found->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::string TextOf(HWND window) {
+  char text[256] = {};
+  ::GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string command = "\"" + ProgramPath() + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &process))
+        << "cannot start " << command << ": error " << ::GetLastError();
+    ::WaitForInputIdle(process.hProcess, 10000);
+    Found found{process.dwProcessId, nullptr};
+    for (int tries = 0; tries < 100 && found.window == nullptr; ++tries) {
+      ::EnumWindows(&FindTopWindow, reinterpret_cast<LPARAM>(&found));
+      if (found.window == nullptr) ::Sleep(50);
+    }
+    window = found.window;
+    ASSERT_NE(window, nullptr) << "the program showed no window";
+  }
+
+  void TearDown() override {
+    if (process.hProcess == nullptr) return;
+    if (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+      ::TerminateProcess(process.hProcess, 99);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+
+  // The program's exit code once it has ended, or -1 when it is still running.
+  long ExitCodeWithin(DWORD milliseconds) {
+    if (::WaitForSingleObject(process.hProcess, milliseconds) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    return static_cast<long>(code);
+  }
+
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;
+};
+
+TEST_F(ProgramTest, StartsWithTheViewerCentredAndEndsOnExit) {
+  EXPECT_EQ(TextOf(window), "Plankview V2.0");
+
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  ASSERT_TRUE(::GetGUIThreadInfo(process.dwThreadId, &gui));
+  EXPECT_EQ(gui.hwndFocus, ::GetDlgItem(window, IDOK)) << "the focus is not on Next";
+
+  RECT work{}, frame{};
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  ::GetWindowRect(window, &frame);
+  EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1);
+
+  ::PostMessageA(::GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_EQ(ExitCodeWithin(10000), 0);
+}
+
+TEST_F(ProgramTest, EndsOnEsc) {
+  // Esc arrives at the focused control and the dialog manager turns it into Cancel.
+  HWND next = ::GetDlgItem(window, IDOK);
+  ::PostMessageA(next, WM_KEYDOWN, VK_ESCAPE, 1);
+  ::PostMessageA(next, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  EXPECT_EQ(ExitCodeWithin(10000), 0);
+}
+
+TEST_F(ProgramTest, EndsOnTheCloseBox) {
+  ::PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(ExitCodeWithin(10000), 0);
+}
+
+}  // namespace

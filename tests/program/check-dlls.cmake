@@ -1,0 +1,22 @@
+cmake_minimum_required(VERSION 3.20)
+# Fails when the program imports a DLL that is not part of Windows itself.
+# Usage: cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> -P check-dlls.cmake
+set(system_dlls kernel32.dll user32.dll gdi32.dll comdlg32.dll advapi32.dll shell32.dll
+                msvcrt.dll version.dll)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+if(NOT imports)
+  message(FATAL_ERROR "no imports found in ${PROGRAM}: the check would prove nothing")
+endif()
+foreach(line IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll)
+  if(NOT dll IN_LIST system_dlls)
+    message(FATAL_ERROR "${PROGRAM} needs ${dll}, which Windows does not have")
+  endif()
+  message(STATUS "imports ${dll}")
+endforeach()
