@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+
 #include "CDialog.h"
 #include "CWinApp.h"
 
@@ -57,7 +59,14 @@ void ModalScript::Tick() {
   // A step that opened a box of its own is still running.
   if (m_inStep || m_next >= m_steps.size()) return;
   m_inStep = true;
-  m_steps[m_next++]();
+  // An exception must not cross the window system's frames (the program would
+  // crash): it fails the test and ends the script.
+  try {
+    m_steps[m_next++]();
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "step " << m_next << " threw: " << error.what();
+    CloseEverything();
+  }
   m_inStep = false;
 }
 
