@@ -72,7 +72,8 @@ template <auto Handler>
 using HandlerClass = typename MemberOf<decltype(Handler)>::Class;
 
 // Called for WM_COMMAND with this id and notification code: void OnX().
-// Buttons, menu items and accelerators all arrive with code 0.
+// Buttons and menu items arrive with code 0, and so do accelerators: the
+// window procedure takes their code 1 as 0.
 template <auto Handler>
 constexpr MessageMapEntry Command(UINT id, UINT code = 0) {
   using T = HandlerClass<Handler>;

@@ -73,9 +73,12 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 bool CWnd::OnUnhandledCommand(UINT, UINT) { return false; }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  Message m{message, wParam, lParam, 0};
+  // Without a control in lParam the command comes from a menu or an
+  // accelerator; the accelerator's code 1 must still match code-0 entries.
+  const WPARAM mapped = message == WM_COMMAND && lParam == 0 ? LOWORD(wParam) : wParam;
+  Message m{message, mapped, lParam, 0};
   if (DispatchThroughMap(m)) return m.result;
-  if (message == WM_COMMAND && OnUnhandledCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
+  if (message == WM_COMMAND && OnUnhandledCommand(LOWORD(mapped), HIWORD(mapped))) return 0;
   return CallDefault(message, wParam, lParam);
 }
 
