@@ -12,6 +12,18 @@ namespace {
 ModalScript* g_running = nullptr;
 BoxCatcher* g_catcher = nullptr;
 
+std::vector<std::function<void()>> g_soon;
+UINT_PTR g_soonTimer = 0;
+
+void CALLBACK RunSoonActions(HWND, UINT, UINT_PTR, DWORD) {
+  ::KillTimer(nullptr, g_soonTimer);
+  g_soonTimer = 0;
+  // An action may ask for more; those wait for the next round.
+  std::vector<std::function<void()>> actions;
+  actions.swap(g_soon);
+  for (auto& action : actions) action();
+}
+
 BOOL CALLBACK CloseOne(HWND window, LPARAM) {
   if (::IsWindowVisible(window)) ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   return TRUE;
@@ -131,4 +143,10 @@ std::string ClassOf(HWND window) {
 void PostKey(HWND target, UINT key) {
   ::PostMessageA(target, WM_KEYDOWN, key, 1);
   ::PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+}
+
+void RunSoon(std::function<void()> action) {
+  g_soon.push_back(std::move(action));
+  // A timer message comes only once the thread's queue holds nothing else.
+  if (g_soonTimer == 0) g_soonTimer = ::SetTimer(nullptr, 0, 10, &RunSoonActions);
 }

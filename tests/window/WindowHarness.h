@@ -86,3 +86,8 @@ std::string ClassOf(HWND window);
 
 // Keys as the keyboard would deliver them to the focused window.
 void PostKey(HWND target, UINT key);
+
+// Runs the action from whichever message loop the thread is in, once the
+// messages posted so far are handled. A common dialog becomes active before it
+// has finished setting up, so an answer that fills it in goes through this.
+void RunSoon(std::function<void()> action);
