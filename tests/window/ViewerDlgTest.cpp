@@ -1,73 +1,219 @@
-// The viewer window, driven through its real controls as a user's input arrives.
+// The viewer window as it opens: its template, controls, tab order, starting
+// fields and place on the screen; its icon, help and the ways it closes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "CViewerDlg.h"
-#include "CWinApp.h"
 #include "TestFiles.h"
+#include "ViewerTestApp.h"
 #include "WindowHarness.h"
 #include "resource.h"
 
 namespace {
 
-class ViewerTest : public ::testing::Test {
- protected:
-  void SetUp() override { app.m_pMainWnd = &viewer; }
-  void TearDown() override { app.m_pMainWnd = nullptr; }
+constexpr WORD kStatic = 0xFFFF;  // -1 in the template, kept as a WORD
+constexpr DWORD kBox = WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kReadOnlyBox = kBox | ES_READONLY;
+constexpr DWORD kButton = WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kLabel = WS_GROUP | SS_LEFT;
 
-  HWND Item(int id) const { return ::GetDlgItem(viewer.m_hWnd, id); }
-  std::string Text(int id) const { return TextOf(Item(id)); }
-  void Click(int id) const { ::SendMessageA(Item(id), BM_CLICK, 0, 0); }
-  void Type(int id, const std::string& text) const { ::SetWindowTextA(Item(id), text.c_str()); }
-  void Open(const std::string& path) {
-    viewer.Reader().m_path = path;
-    viewer.Reader().Open(path);
-  }
-  void Close() { ::PostMessageA(viewer.m_hWnd, WM_COMMAND, IDCANCEL, 0); }
-
-  CWinApp& app = TestApp();  // first: the window loads its icon through it
-  CViewerDlg viewer;
-  BoxCatcher boxes;
-  ModalScript script;
+struct Control {
+  WORD id;
+  const char* className;
+  const char* caption;
+  RECT place;   // dialog units: x, y, width, height
+  DWORD style;  // beyond WS_CHILD | WS_VISIBLE, the border aside
 };
 
-TEST_F(ViewerTest, OpensWithTheFocusOnNextAndTheDefaultFields) {
-  script.Then([&] {
-    EXPECT_EQ(TextOf(viewer.m_hWnd), "Plankview V2.0");
-    EXPECT_EQ(::GetFocus(), Item(IDOK));
-    EXPECT_EQ(Text(IDC_JUMP), "2047");
-    EXPECT_EQ(Text(IDC_FILESIZE), "0");
-    EXPECT_EQ(Text(IDC_POSITION), "0");
-    EXPECT_EQ(Text(IDC_PATH), "");
-    Close();
-  });
-  EXPECT_EQ(script.Run(viewer), IDCANCEL);
-}
+// In template order, which is also the tab order.
+const Control kControls[] = {
+    {IDOK, "Button", "Next", {117, 300, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, "Button", "Exit", {375, 300, 50, 14}, kButton},
+    {kStatic, "Static", "File", {7, 8, 12, 8}, kLabel},
+    {IDC_PATH, "Edit", "", {67, 7, 194, 12}, kReadOnlyBox},
+    {IDC_BROWSE, "Button", "...", {265, 6, 11, 14}, kButton},
+    {IDC_DISPLAY,
+     "Edit",
+     "",
+     {7, 61, 418, 231},
+     WS_TABSTOP | ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL},
+    {IDC_BACK, "Button", "Back", {61, 300, 50, 14}, kButton},
+    {IDC_END, "Button", "End", {172, 300, 50, 14}, kButton},
+    {IDC_BEGINNING, "Button", "Beginning", {7, 300, 50, 14}, kButton},
+    {IDC_JUMP, "Edit", "2047", {125, 24, 61, 12}, kBox},
+    {kStatic, "Static", "Amount to Jump (Per Next/Back)", {7, 26, 110, 8}, kLabel},
+    {IDC_SET, "Button", "Set", {191, 23, 20, 14}, kButton},
+    {kStatic, "Static", "Jump to point (Now)", {7, 42, 64, 8}, kLabel},
+    {IDC_JUMPTO, "Edit", "", {125, 40, 61, 12}, kBox},
+    {IDC_GO, "Button", "Go", {191, 39, 20, 14}, kButton},
+    {kStatic, "Static", "File Size", {304, 10, 27, 8}, kLabel},
+    {IDC_FILESIZE, "Edit", "0", {357, 8, 68, 12}, kReadOnlyBox},
+    {kStatic, "Static", "Current Position", {304, 26, 50, 8}, kLabel},
+    {IDC_POSITION, "Edit", "0", {357, 24, 68, 12}, kReadOnlyBox},
+    {IDC_SPLIT, "Button", "Split File", {278, 300, 50, 14}, kButton},
+};
 
-TEST_F(ViewerTest, EnterInEveryBoxShowsTheNextBlock) {
-  TempDir dir;
-  const std::string path = dir.File("blocks.txt");
-  WriteBytes(path, std::string(10, 'a') + std::string(10, 'b') + std::string(10, 'c'));
+WORD IdOf(HWND control) { return static_cast<WORD>(::GetDlgCtrlID(control)); }
+
+TEST_F(ViewerTest, ControlsMatchTheTemplateInOrderAndTabOrder) {
   script.Then([&] {
-    Type(IDC_JUMP, "10");
-    Click(IDC_SET);
-    Open(path);
-    ::SetFocus(Item(IDC_JUMP));
-    PostKey(Item(IDC_JUMP), VK_RETURN);
-  });
-  script.Then([&] {
-    EXPECT_EQ(Text(IDC_DISPLAY), std::string(10, 'b'));
-    EXPECT_EQ(Text(IDC_POSITION), "20");
-    ::SetFocus(Item(IDC_DISPLAY));
-    PostKey(Item(IDC_DISPLAY), VK_RETURN);
-  });
-  script.Then([&] {
-    EXPECT_EQ(Text(IDC_DISPLAY), std::string(10, 'c'));
-    EXPECT_EQ(Text(IDC_POSITION), "30");
-    EXPECT_NE(viewer.m_hWnd, nullptr);
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(viewer.m_hWnd, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      children.push_back(child);
+    }
+    ASSERT_EQ(children.size(), std::size(kControls));
+    for (size_t i = 0; i < children.size(); ++i) {
+      const Control& want = kControls[i];
+      HWND got = children[i];
+      SCOPED_TRACE(std::string("control ") + std::to_string(i) + " \"" + want.caption + "\"");
+      EXPECT_EQ(IdOf(got), want.id);
+      EXPECT_EQ(ClassOf(got), want.className);
+      EXPECT_EQ(TextOf(got), want.caption);
+      // The edit control trades WS_BORDER for the sunken client edge.
+      const DWORD style = static_cast<DWORD>(::GetWindowLongA(got, GWL_STYLE));
+      const DWORD exStyle = static_cast<DWORD>(::GetWindowLongA(got, GWL_EXSTYLE));
+      EXPECT_EQ(style & ~WS_BORDER, WS_CHILD | WS_VISIBLE | want.style) << std::hex << style;
+      if (want.className == std::string("Edit")) {
+        EXPECT_TRUE((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE));
+      }
+      // The dialog manager converts the size apart from the place, as this does.
+      RECT expected = want.place;
+      ::MapDialogRect(viewer.m_hWnd, &expected);
+      RECT actual{};
+      ::GetWindowRect(got, &actual);
+      ::MapWindowPoints(nullptr, viewer.m_hWnd, reinterpret_cast<POINT*>(&actual), 2);
+      EXPECT_EQ(actual.left, expected.left);
+      EXPECT_EQ(actual.top, expected.top);
+      EXPECT_EQ(actual.right - actual.left, expected.right);
+      EXPECT_EQ(actual.bottom - actual.top, expected.bottom);
+    }
+
+    std::vector<WORD> tabOrder;
+    HWND first = ::GetNextDlgTabItem(viewer.m_hWnd, nullptr, FALSE);
+    HWND at = first;
+    do {
+      tabOrder.push_back(IdOf(at));
+      at = ::GetNextDlgTabItem(viewer.m_hWnd, at, FALSE);
+    } while (at != first && at != nullptr && tabOrder.size() <= std::size(kControls));
+    std::vector<WORD> expectedOrder;
+    for (const Control& control : kControls) {
+      if (control.style & WS_TABSTOP) expectedOrder.push_back(control.id);
+    }
+    EXPECT_EQ(tabOrder, expectedOrder);
     Close();
   });
   script.Run(viewer);
+}
+
+TEST_F(ViewerTest, WindowIsAModalFrameOnTheTaskBarCentredInTheWorkArea) {
+  script.Then([&] {
+    HWND window = viewer.m_hWnd;
+    EXPECT_EQ(TextOf(window), "Plankview V2.0");
+    const DWORD style = static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE));
+    const DWORD wanted =
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT;
+    EXPECT_EQ(style & wanted, wanted) << std::hex << style;
+    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME | DS_CENTER), 0u) << std::hex << style;
+    EXPECT_TRUE(::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(::GetWindow(window, GW_OWNER), nullptr);
+
+    RECT size{0, 0, 432, 321};
+    ::MapDialogRect(window, &size);
+    const RECT client = viewer.GetClientRect();
+    EXPECT_EQ(client.right, size.right);
+    EXPECT_EQ(client.bottom, size.bottom);
+
+    LOGFONTA font{};
+    ::GetObjectA(reinterpret_cast<HFONT>(viewer.SendMessage(WM_GETFONT)), sizeof font, &font);
+    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    HDC screen = ::GetDC(nullptr);
+    EXPECT_EQ(std::abs(font.lfHeight), ::MulDiv(8, ::GetDeviceCaps(screen, LOGPIXELSY), 72));
+    ::ReleaseDC(nullptr, screen);
+
+    RECT work{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT placed{};
+    ::GetWindowRect(window, &placed);
+    // Twice the centre, so that halving an odd size is the only rounding.
+    EXPECT_LE(std::abs((placed.left + placed.right) - (work.left + work.right)), 1);
+    EXPECT_LE(std::abs((placed.top + placed.bottom) - (work.top + work.bottom)), 1);
+    Close();
+  });
+  script.Run(viewer);
+}
+
+TEST_F(ViewerTest, OpensWithTheFocusOnNextAndTheDefaultFields) {
+  script.Then([&] {
+    EXPECT_EQ(::GetFocus(), Item(IDOK));
+    EXPECT_EQ(Fields(), (ViewerFields{"", "", "2047", "", "0", "0"}));
+    Close();
+  });
+  EXPECT_EQ(script.Run(viewer), IDCANCEL);
   EXPECT_TRUE(boxes.Boxes().empty());
 }
+
+TEST_F(ViewerTest, IconServesAsBigSmallAndDragIcon) {
+  script.Then([&] {
+    HICON icon = viewer.Icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon, ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME)));
+    EXPECT_EQ(reinterpret_cast<HICON>(viewer.SendMessage(WM_GETICON, ICON_BIG)), icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(viewer.SendMessage(WM_GETICON, ICON_SMALL)), icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(viewer.SendMessage(WM_QUERYDRAGICON)), icon);
+    Close();
+  });
+  script.Run(viewer);
+}
+
+TEST_F(ViewerTest, F1AsksForTheViewersHelpTopic) {
+  app.m_helpCalls.clear();
+  for (int id : {IDOK, IDC_DISPLAY}) {
+    script.Then([&, id] {
+      ::SetFocus(Item(id));
+      PostKey(Item(id), VK_F1);
+    });
+  }
+  script.Then([&] { Close(); });
+  script.Run(viewer);
+  ASSERT_EQ(app.m_helpCalls.size(), 2u);
+  for (const auto& call : app.m_helpCalls) {
+    EXPECT_EQ(call.data, 0x20000u + IDD_VIEWER);
+    EXPECT_EQ(call.command, static_cast<UINT>(HELP_CONTEXT));
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Each way out of the window ends it with IDCANCEL.
+struct Closer {
+  const char* name;
+  void (*close)(HWND viewer);
+};
+
+const Closer kClosers[] = {
+    {"Exit", [](HWND v) { ::SendMessageA(::GetDlgItem(v, IDCANCEL), BM_CLICK, 0, 0); }},
+    {"Esc", [](HWND) { PostKey(::GetFocus(), VK_ESCAPE); }},
+    {"close box", [](HWND v) { ::PostMessageA(v, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+};
+
+class ViewerCloseTest : public ViewerTest, public ::testing::WithParamInterface<Closer> {};
+
+TEST_P(ViewerCloseTest, EndsTheWindowWithCancel) {
+  script.Then([&] { GetParam().close(viewer.m_hWnd); });
+  EXPECT_EQ(script.Run(viewer, std::chrono::seconds(5)), IDCANCEL);
+  EXPECT_EQ(viewer.m_hWnd, nullptr);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ViewerCloseTest, ::testing::ValuesIn(kClosers),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c) {
+                             if (*c != ' ') name += *c;
+                           }
+                           return name;
+                         });
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The viewer tests' application: the program's own, with the help engine
-// replaced by a record of what was asked of it.
+// replaced by a record of what was asked of it; and their fixture.
 #include "ViewerTestApp.h"
+
+#include <string>
+
+#include "CBlockReader.h"
+#include "resource.h"
 
 CWinApp& TestApp() { return ViewerTestApp::Get(); }
 
@@ -11,4 +16,56 @@ ViewerTestApp& ViewerTestApp::Get() {
 
 void ViewerTestApp::WinHelp(DWORD_PTR data, UINT command) {
   m_helpCalls.push_back({data, command});
+}
+
+bool ViewerFields::operator==(const ViewerFields& other) const {
+  return path == other.path && display == other.display && jump == other.jump &&
+         jumpTo == other.jumpTo && size == other.size && position == other.position;
+}
+
+std::ostream& operator<<(std::ostream& out, const ViewerFields& fields) {
+  return out << "{path \"" << fields.path << "\", display \"" << fields.display << "\", jump \""
+             << fields.jump << "\", jump to \"" << fields.jumpTo << "\", size " << fields.size
+             << ", position " << fields.position << "}";
+}
+
+void ViewerTest::SetUp() {
+  char directory[MAX_PATH] = {};
+  ::GetCurrentDirectoryA(MAX_PATH, directory);
+  m_startDirectory = directory;
+  app.m_pMainWnd = &viewer;
+}
+
+void ViewerTest::TearDown() {
+  app.m_pMainWnd = nullptr;
+  // Neither a shown file nor the current directory may keep a test's folders.
+  viewer.Reader().Close();
+  ::SetCurrentDirectoryA(m_startDirectory.c_str());
+}
+
+ViewerFields ViewerTest::Fields() const {
+  return {Text(IDC_PATH),   Text(IDC_DISPLAY),  Text(IDC_JUMP),
+          Text(IDC_JUMPTO), Text(IDC_FILESIZE), Text(IDC_POSITION)};
+}
+
+void ViewerTest::ExpectBlock(const std::string& display, uint64_t position) const {
+  EXPECT_EQ(Text(IDC_DISPLAY), display);
+  EXPECT_EQ(Text(IDC_POSITION), std::to_string(position));
+}
+
+void ViewerTest::SetJump(uint32_t jump) const {
+  Type(IDC_JUMP, std::to_string(jump));
+  Click(IDC_SET);
+}
+
+void ViewerTest::Open(const std::string& path) {
+  Type(IDC_PATH, path);
+  viewer.Reader().Open(path);
+}
+
+void ViewerTest::ExpectRangeMessage(const CaughtBox& box) const {
+  EXPECT_EQ(box.text, kJumpRangeMessage);
+  EXPECT_EQ(box.caption, "viewer_tests");  // the executable's name
+  EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+  EXPECT_EQ(box.owner, viewer.m_hWnd);
 }

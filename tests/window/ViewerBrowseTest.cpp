@@ -1,0 +1,238 @@
+// "..." through the platform's real open-file dialog, answered as a user
+// would: a name typed into its file-name box, then Open or Cancel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "TestFiles.h"
+#include "ViewerTestApp.h"
+#include "WindowHarness.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int kFileNameBox = 0x47C;  // cmb13, an editable combo box
+constexpr int kFileTypeBox = 0x470;  // cmb1
+
+const std::string kFourBlocks = "aaaabbbbccccdd";
+
+std::string CurrentDirectory() {
+  char directory[MAX_PATH] = {};
+  ::GetCurrentDirectoryA(MAX_PATH, directory);
+  return directory;
+}
+
+// The edit box inside the file-name combo box.
+HWND FileNameEdit(HWND dialog) {
+  HWND combo = ::FindWindowExA(::GetDlgItem(dialog, kFileNameBox), nullptr, "ComboBox", nullptr);
+  HWND edit = ::FindWindowExA(combo, nullptr, "Edit", nullptr);
+  return edit != nullptr ? edit : ::GetDlgItem(dialog, kFileNameBox);
+}
+
+// Types the name into the dialog and presses Open.
+void Choose(HWND dialog, const std::string& name) {
+  ::SetWindowTextA(FileNameEdit(dialog), name.c_str());
+  BoxCatcher::Press(dialog, IDOK);
+}
+
+// The number of entries the dialog's file list shows.
+int ListedEntries(HWND dialog) {
+  HWND view = ::FindWindowExA(dialog, nullptr, "SHELLDLL_DefView", nullptr);
+  HWND list = ::FindWindowExA(view, nullptr, "SysListView32", nullptr);
+  constexpr UINT kGetItemCount = 0x1004;  // LVM_GETITEMCOUNT
+  return list != nullptr ? static_cast<int>(::SendMessageA(list, kGetItemCount, 0, 0)) : -1;
+}
+
+// The files the browse tests show, with the jump amount 4.
+struct ShownFile {
+  const char* name;
+  std::string bytes;
+  const char* firstBlock;
+};
+const ShownFile kFiles[] = {
+    {"long.txt", kFourBlocks, "aaaa"},
+    {"short.dat", "abc", "abc"},
+};
+
+class ViewerBrowseTest : public ViewerTest {
+ protected:
+  std::string Write(const ShownFile& file) const {
+    const std::string path = dir.File(file.name);
+    WriteBytes(path, file.bytes);
+    return path;
+  }
+  // The file's path and size, its first block and the position after it.
+  void ExpectFirstBlockOf(const std::string& path, const ShownFile& file) const {
+    const size_t size = file.bytes.size();
+    const std::string position = std::to_string(std::min<size_t>(size, 4));
+    const ViewerFields expected{path, file.firstBlock, "4", "", std::to_string(size), position};
+    EXPECT_EQ(Fields(), expected);
+  }
+  // Answers the next open-file dialog, once it is set up, with the action.
+  void AnswerDialog(std::function<void(HWND)> action) {
+    boxes.AnswerNext([this, action](const CaughtBox& box) {
+      EXPECT_EQ(box.owner, viewer.m_hWnd);
+      HWND dialog = box.hWnd;
+      RunSoon([action, dialog] { action(dialog); });
+    });
+  }
+  // Presses "..." and answers the dialog by choosing the name.
+  void Browse(const std::string& name) {
+    AnswerDialog([name](HWND dialog) { Choose(dialog, name); });
+    Click(IDC_BROWSE);
+  }
+  void BrowseAndCancel() {
+    AnswerDialog([](HWND dialog) { BoxCatcher::Press(dialog, IDCANCEL); });
+    Click(IDC_BROWSE);
+  }
+  // Every box that opened was an open-file dialog: no message was shown.
+  void ExpectOnlyFileDialogs(size_t count) const {
+    ASSERT_EQ(boxes.Boxes().size(), count);
+    for (const CaughtBox& box : boxes.Boxes()) EXPECT_EQ(box.caption, "Open");
+  }
+  void Run() { script.Run(viewer, std::chrono::seconds(15)); }
+
+  TempDir other;  // a second folder to go to
+};
+
+TEST_F(ViewerBrowseTest, DialogIsCentredOverTheViewerAndListsTextFilesFirst) {
+  WriteBytes(dir.File("a.txt"), "text");
+  WriteBytes(dir.File("b.dat"), "data");
+  ::SetCurrentDirectoryA(dir.Path().c_str());
+  script.Then([&] {
+    AnswerDialog([&](HWND dialog) {
+      RECT shown{}, under{};
+      ::GetWindowRect(dialog, &shown);
+      ::GetWindowRect(viewer.m_hWnd, &under);
+      // Twice the centres, so that halving an odd size is the only rounding.
+      EXPECT_LE(std::abs((shown.left + shown.right) - (under.left + under.right)), 1);
+      EXPECT_LE(std::abs((shown.top + shown.bottom) - (under.top + under.bottom)), 1);
+      HWND types = ::GetDlgItem(dialog, kFileTypeBox);
+      EXPECT_EQ(::SendMessageA(types, CB_GETCURSEL, 0, 0), 0);
+      EXPECT_EQ(TextOf(types), "Text Files (*.txt)");
+      EXPECT_EQ(::SendMessageA(types, CB_GETCOUNT, 0, 0), 4);
+      // It opens in the current folder, which holds text files: a.txt, not b.dat.
+      EXPECT_EQ(ListedEntries(dialog), 1);
+      // The read-only box is hidden.
+      EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, 0x410)));
+      BoxCatcher::Press(dialog, IDCANCEL);
+    });
+    Click(IDC_BROWSE);
+    Close();
+  });
+  Run();
+  ExpectOnlyFileDialogs(1);
+}
+
+TEST_F(ViewerBrowseTest, ChosenFileShowsWithItsFullPathFromTheFirstBlock) {
+  script.Then([&] {
+    SetJump(4);
+    for (const ShownFile& file : kFiles) {
+      SCOPED_TRACE(file.name);
+      const std::string path = Write(file);
+      Browse(path);
+      ExpectFirstBlockOf(path, file);
+    }
+    // The default extension is added once (never "notes..txt").
+    WriteBytes(dir.File("notes.txt"), "note");
+    Browse(dir.File("notes"));
+    EXPECT_EQ(Text(IDC_PATH), dir.File("notes.txt"));
+    EXPECT_EQ(Text(IDC_DISPLAY), "note");
+    Close();
+  });
+  Run();
+  ExpectOnlyFileDialogs(std::size(kFiles) + 1);
+}
+
+TEST_F(ViewerBrowseTest, CancelReopensTheShownFileFromItsFirstBlock) {
+  script.Then([&] {
+    SetJump(4);
+    for (const ShownFile& file : kFiles) {
+      SCOPED_TRACE(file.name);
+      const std::string path = Write(file);
+      Open(path);
+      Click(IDOK);
+      Click(IDOK);
+      bool closedMeanwhile = false;
+      AnswerDialog([&](HWND dialog) {
+        // Closed while the dialog is up: another program can open it.
+        closedMeanwhile = HeldFile(path).IsHeld();
+        BoxCatcher::Press(dialog, IDCANCEL);
+      });
+      Click(IDC_BROWSE);
+      EXPECT_TRUE(closedMeanwhile);
+      ExpectFirstBlockOf(path, file);
+    }
+    Close();
+  });
+  Run();
+  ExpectOnlyFileDialogs(std::size(kFiles));
+}
+
+TEST_F(ViewerBrowseTest, CancelWithNoFileShownChangesNothing) {
+  script.Then([&] {
+    const ViewerFields before = Fields();
+    BrowseAndCancel();
+    EXPECT_EQ(Fields(), before);
+    Click(IDOK);
+    EXPECT_EQ(Fields(), before);
+    Close();
+  });
+  Run();
+  ExpectOnlyFileDialogs(1);
+}
+
+TEST_F(ViewerBrowseTest, MissingOrHeldFileKeepsTheOldFieldsAndNavigationDoesNothing) {
+  const std::string shown = dir.File("shown.dat");
+  const std::string held = dir.File("held.txt");
+  WriteBytes(shown, kFourBlocks);
+  WriteBytes(held, "held by another program");
+  HeldFile holder(held);
+  ASSERT_TRUE(holder.IsHeld());
+  script.Then([&] {
+    SetJump(4);
+    Open(shown);
+    Click(IDOK);
+    for (const std::string& chosen : {dir.File("missing.txt"), held}) {
+      SCOPED_TRACE(chosen);
+      Browse(chosen);
+      const ViewerFields expected{chosen, "bbbb", "4", "", "14", "8"};
+      EXPECT_EQ(Fields(), expected);
+      Type(IDC_JUMPTO, "4");
+      for (int id : {IDOK, IDC_BACK, IDC_BEGINNING, IDC_END, IDC_GO}) {
+        Type(IDC_DISPLAY, "bbbb");
+        Click(id);
+        EXPECT_EQ(Text(IDC_DISPLAY), "bbbb") << "after command " << id;
+        EXPECT_EQ(Text(IDC_POSITION), "8") << "after command " << id;
+      }
+      Type(IDC_JUMPTO, "");
+    }
+    Close();
+  });
+  Run();
+  ExpectOnlyFileDialogs(2);
+}
+
+TEST_F(ViewerBrowseTest, FolderOfTheChosenFileBecomesTheCurrentDirectory) {
+  WriteBytes(other.File("c.txt"), "other");
+  ::SetCurrentDirectoryA(dir.Path().c_str());
+  script.Then([&] {
+    // The user goes to the other folder in the dialog, then picks the file.
+    AnswerDialog([&](HWND dialog) {
+      Choose(dialog, other.Path());
+      RunSoon([dialog] { Choose(dialog, "c.txt"); });
+    });
+    Click(IDC_BROWSE);
+    EXPECT_EQ(Text(IDC_PATH), other.File("c.txt"));
+    EXPECT_EQ(Text(IDC_DISPLAY), "other");
+    EXPECT_EQ(CurrentDirectory(), other.Path());
+    Close();
+  });
+  Run();
+  ExpectOnlyFileDialogs(1);
+}
+
+}  // namespace
