@@ -27,7 +27,7 @@ const MessageMap* CDialog::ThisMessageMap() {
   return &map;
 }
 
-INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT, WPARAM, LPARAM) {
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   // Everything but the very first message reaches the object through the
   // standard window procedure, ahead of the dialog manager; this procedure
   // only ties the window to the object being created.
@@ -35,6 +35,9 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT, WPARAM, LPARAM) {
     CDialog* dialog = t_creating;
     t_creating = nullptr;
     dialog->SubclassWindow(hWnd);
+    // A template without a font gets no WM_SETFONT, so WM_INITDIALOG itself
+    // is the first message; it is past the new procedure already.
+    if (message == WM_INITDIALOG) return StandardWindowProc(hWnd, message, wParam, lParam);
   }
   return FALSE;
 }
