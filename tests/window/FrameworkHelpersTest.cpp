@@ -1,0 +1,168 @@
+// The thin helpers: wait cursor, open-file dialog set-up, system menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "CDialog.h"
+#include "CFileDialog.h"
+#include "CFileException.h"
+#include "CMenu.h"
+#include "CWaitCursor.h"
+#include "FrameworkTestApp.h"
+#include "FrameworkTestIds.h"
+#include "WindowHarness.h"
+
+namespace {
+
+constexpr UINT kBusyCommand = 9207;
+
+class WaitCursorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    ::SetCursor(before);
+  }
+
+  HCURSOR before = ::LoadCursorA(nullptr, IDC_CROSS);
+  HCURSOR wait = ::LoadCursorA(nullptr, IDC_WAIT);
+};
+
+TEST_F(WaitCursorTest, WaitsWhileAnyObjectLivesAndRestoresTheCursorBefore) {
+  {
+    CWaitCursor outer;
+    EXPECT_EQ(::GetCursor(), wait);
+    {
+      CWaitCursor inner;
+      EXPECT_EQ(::GetCursor(), wait);
+    }
+    EXPECT_EQ(::GetCursor(), wait) << "the outer one still lives";
+  }
+  EXPECT_EQ(::GetCursor(), before);
+
+  try {
+    CWaitCursor busy;
+    throw CFileException(CFileException::hardIO, 0, "C:\\fw\\busy.bin");
+  } catch (const CFileException&) {
+    EXPECT_EQ(::GetCursor(), before);
+  }
+}
+
+class BusyDlg : public CDialog {
+ public:
+  BusyDlg() : CDialog(IDD_FW_INNER) {}
+
+ protected:
+  static const MessageMap* ThisMessageMap() {
+    static const MessageMapEntry entries[] = {Map::Command<&BusyDlg::OnBusy>(kBusyCommand)};
+    static const MessageMap map(CDialog::ThisMessageMap(), entries);
+    return &map;
+  }
+  const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
+
+ private:
+  void OnBusy() {
+    CWaitCursor busy;
+    throw CFileException(CFileException::hardIO, 0, "C:\\fw\\busy.bin");
+  }
+};
+
+TEST_F(WaitCursorTest, AFileErrorIsReportedAfterTheWaitCursorIsGone) {
+  BusyDlg dialog;
+  BoxCatcher boxes;
+  ModalScript script;
+  HCURSOR atReport = nullptr;
+  script.Then([&] {
+    ::SetCursor(before);
+    boxes.AnswerNext([&](const CaughtBox& box) {
+      atReport = ::GetCursor();
+      BoxCatcher::Press(box.hWnd, IDOK);
+    });
+    ::SendMessageA(dialog.m_hWnd, WM_COMMAND, kBusyCommand, 0);
+    dialog.EndDialog(IDOK);
+  });
+  script.Run(dialog);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(atReport, before);
+}
+
+TEST(FileDialogTest, TakesTheFilterExtensionAndNameInThePlatformsForm) {
+  const char filter[] = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+  const CFileDialog dialog(TRUE, ".txt", "start.txt", OFN_HIDEREADONLY, filter);
+  // Pairs of zero-ended strings, the list ended by an empty one.
+  const char expected[] = "Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
+  EXPECT_EQ(std::memcmp(dialog.m_ofn.lpstrFilter, expected, sizeof expected), 0);
+  EXPECT_EQ(dialog.m_ofn.nFilterIndex, 1u);
+  EXPECT_STREQ(dialog.m_ofn.lpstrDefExt, "txt");
+  EXPECT_STREQ(dialog.m_ofn.lpstrFile, "start.txt");
+  EXPECT_EQ(dialog.m_ofn.nMaxFile, 260u);
+  EXPECT_TRUE(dialog.m_ofn.Flags & OFN_HIDEREADONLY);
+  EXPECT_EQ(dialog.m_ofn.hwndOwner, nullptr);
+}
+
+TEST(FileDialogTest, DefaultExtensionLosesItsDotAndALongNameIsCut) {
+  struct Extension {
+    const char* given;
+    const char* passed;  // null: none
+  };
+  const Extension extensions[] = {{".txt", "txt"}, {"dat", "dat"}, {nullptr, nullptr}};
+  for (const Extension& extension : extensions) {
+    const CFileDialog dialog(TRUE, extension.given);
+    if (extension.passed == nullptr) {
+      EXPECT_EQ(dialog.m_ofn.lpstrDefExt, nullptr);
+    } else {
+      EXPECT_STREQ(dialog.m_ofn.lpstrDefExt, extension.passed);
+    }
+  }
+  const std::string longName(300, 'n');
+  const CFileDialog dialog(TRUE, nullptr, longName.c_str());
+  EXPECT_EQ(std::string(dialog.m_ofn.lpstrFile), longName.substr(0, 259));
+}
+
+class SysCommandDlg : public CDialog {
+ public:
+  SysCommandDlg() : CDialog(IDD_FW_INNER) {}
+  UINT m_last = 0;
+
+ protected:
+  static const MessageMap* ThisMessageMap() {
+    static const MessageMapEntry entries[] = {
+        Map::SysCommand<&SysCommandDlg::OnSysCommand>(),
+    };
+    static const MessageMap map(CDialog::ThisMessageMap(), entries);
+    return &map;
+  }
+  const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
+
+ private:
+  void OnSysCommand(UINT id, LPARAM) { m_last = id; }
+};
+
+TEST(MenuTest, EntriesAppendedToADialogsSystemMenuStayInIt) {
+  SysCommandDlg dialog;
+  ModalScript script;
+  script.Then([&] {
+    CMenu menu = CMenu::GetSystemMenu(dialog.m_hWnd);
+    ASSERT_NE(menu.m_hMenu, nullptr);
+    const int before = menu.GetMenuItemCount();
+    EXPECT_TRUE(menu.AppendMenu(MF_SEPARATOR));
+    EXPECT_TRUE(menu.AppendMenu(MF_STRING, 0x0010, "&About..."));
+
+    // The window's own copy: asked again, the same menu with the entries.
+    CMenu again = CMenu::GetSystemMenu(dialog.m_hWnd);
+    EXPECT_EQ(again.m_hMenu, menu.m_hMenu);
+    ASSERT_EQ(again.GetMenuItemCount(), before + 2);
+    EXPECT_TRUE(::GetMenuState(again.m_hMenu, before, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(::GetMenuItemID(again.m_hMenu, before + 1), 0x0010u);
+    char text[32] = {};
+    ::GetMenuStringA(again.m_hMenu, before + 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&About...");
+
+    ::SendMessageA(dialog.m_hWnd, WM_SYSCOMMAND, 0x0010, 0);
+    EXPECT_EQ(dialog.m_last, 0x0010u);
+  });
+  script.Then([&] { dialog.EndDialog(IDOK); });
+  script.Run(dialog);
+}
+
+}  // namespace
