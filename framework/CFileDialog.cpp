@@ -12,6 +12,8 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char
     for (char& c : m_filter) {
       if (c == '|') c = '\0';
     }
+    // The list ends with two zeros even when the text lacks its closing "||".
+    m_filter.push_back('\0');
   }
   // The platform wants the extension without its dot; with it the name
   // would come back as "name..txt".

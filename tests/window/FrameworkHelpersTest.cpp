@@ -98,6 +98,11 @@ TEST(FileDialogTest, TakesTheFilterExtensionAndNameInThePlatformsForm) {
   EXPECT_EQ(dialog.m_ofn.nMaxFile, 260u);
   EXPECT_TRUE(dialog.m_ofn.Flags & OFN_HIDEREADONLY);
   EXPECT_EQ(dialog.m_ofn.hwndOwner, nullptr);
+
+  // Without its closing "||" the list still ends with an empty string.
+  const CFileDialog unclosed(TRUE, nullptr, nullptr, 0, "Any|*.*");
+  const char unclosedExpected[] = "Any\0*.*\0";
+  EXPECT_EQ(std::memcmp(unclosed.m_ofn.lpstrFilter, unclosedExpected, sizeof unclosedExpected), 0);
 }
 
 TEST(FileDialogTest, DefaultExtensionLosesItsDotAndALongNameIsCut) {
