@@ -21,10 +21,6 @@ const MessageMap* FrameworkTestApp::ThisMessageMap() {
   return &map;
 }
 
-void FrameworkTestApp::WinHelp(DWORD_PTR data, UINT command) {
-  m_helpCalls.push_back({data, command});
-}
-
 void FrameworkTestApp::OnAppThrowingCommand() {
   m_log.push_back("app throws");
   throw CFileException(CFileException::diskFull, 0, kAppErrorPath);

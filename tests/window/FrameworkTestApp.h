@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CWinApp.h"
+#include "WindowHarness.h"
 
 // Commands the application's map takes.
 constexpr UINT kAppCommand = 9203;           // records "app"
@@ -16,19 +17,10 @@ constexpr UINT kAppThrowingCommand = 9205;   // throws a file error
 // The file error kAppThrowingCommand throws.
 constexpr const char* kAppErrorPath = "C:\\fw\\app.bin";
 
-class FrameworkTestApp : public CWinApp {
+class FrameworkTestApp : public RecordsHelp<CWinApp> {
  public:
-  struct HelpCall {
-    DWORD_PTR data;
-    UINT command;
-  };
-
   static FrameworkTestApp& Get();
 
-  // Records instead of starting the help engine.
-  void WinHelp(DWORD_PTR data, UINT command) override;
-
-  std::vector<HelpCall> m_helpCalls;
   std::vector<std::string> m_log;
 
  protected:

@@ -14,10 +14,6 @@ ViewerTestApp& ViewerTestApp::Get() {
   return app;
 }
 
-void ViewerTestApp::WinHelp(DWORD_PTR data, UINT command) {
-  m_helpCalls.push_back({data, command});
-}
-
 bool ViewerFields::operator==(const ViewerFields& other) const {
   return path == other.path && display == other.display && jump == other.jump &&
          jumpTo == other.jumpTo && size == other.size && position == other.position;

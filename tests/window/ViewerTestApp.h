@@ -14,17 +14,9 @@
 #include "TestFiles.h"
 #include "WindowHarness.h"
 
-class ViewerTestApp : public CViewerApp {
+class ViewerTestApp : public RecordsHelp<CViewerApp> {
  public:
-  struct HelpCall {
-    DWORD_PTR data;
-    UINT command;
-  };
-
   static ViewerTestApp& Get();
-  void WinHelp(DWORD_PTR data, UINT command) override;
-
-  std::vector<HelpCall> m_helpCalls;
 };
 
 // What the viewer's six boxes show.

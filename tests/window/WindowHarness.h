@@ -3,6 +3,7 @@
 // TestApp: the application object of a window test executable.
 // ModalScript: steps run one at a time from inside the dialog's own loop.
 // BoxCatcher: records every message box or common dialog that opens, and answers it.
+// RecordsHelp: an application object whose help engine is a record of the requests.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,20 @@
 
 class CDialog;
 class CWinApp;
+
+// App with WinHelp replaced by a record of what was asked of the help engine.
+template <class App>
+class RecordsHelp : public App {
+ public:
+  struct HelpCall {
+    DWORD_PTR data;
+    UINT command;
+  };
+
+  void WinHelp(DWORD_PTR data, UINT command) override { m_helpCalls.push_back({data, command}); }
+
+  std::vector<HelpCall> m_helpCalls;
+};
 
 // The framework's one application object for this test executable (its name
 // is the executable's), built on first use. Each test executable defines it.
