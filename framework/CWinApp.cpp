@@ -32,8 +32,8 @@ CWinApp::CWinApp() : m_hInstance(::GetModuleHandleA(nullptr)) {
   const size_t nameStart = slash == CString::npos ? 0 : slash + 1;
   const size_t dot = file.find_last_of('.');
   const size_t nameEnd = dot == CString::npos || dot < nameStart ? file.size() : dot;
-  m_pszAppName = file.substr(nameStart, nameEnd - nameStart);
-  m_pszHelpFilePath = file.substr(0, nameEnd) + ".HLP";
+  m_appName = file.substr(nameStart, nameEnd - nameStart);
+  m_helpFilePath = file.substr(0, nameEnd) + ".HLP";
 }
 
 CWinApp::~CWinApp() {
@@ -49,7 +49,7 @@ void CWinApp::OnHelp() { WinHelp(0x20000 + HelpTemplateId(), HELP_CONTEXT); }
 
 void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
   HWND main = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
-  if (!::WinHelpA(main, m_pszHelpFilePath.c_str(), command, data)) {
+  if (!::WinHelpA(main, m_helpFilePath.c_str(), command, data)) {
     AfxMessageBox("Failed to launch help.");
   }
 }

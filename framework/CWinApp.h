@@ -39,8 +39,8 @@ class CWinApp : public CCmdTarget {
   void EndWaitCursor();
 
   HINSTANCE m_hInstance;
-  CString m_pszAppName;       // the program file's name, no folder or extension
-  CString m_pszHelpFilePath;  // the program file's path with ".HLP"
+  CString m_appName;       // the program file's name, no folder or extension
+  CString m_helpFilePath;  // the program file's path with ".HLP"
   CWnd* m_pMainWnd = nullptr;
 
  protected:

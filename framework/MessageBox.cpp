@@ -8,7 +8,7 @@ namespace {
 
 int ShowBox(const char* text, UINT type) {
   CWinApp* app = AfxGetApp();
-  const char* caption = app != nullptr ? app->m_pszAppName.c_str() : nullptr;
+  const char* caption = app != nullptr ? app->m_appName.c_str() : nullptr;
   return ::MessageBoxA(MessageBoxOwner(), text, caption, type);
 }
 
