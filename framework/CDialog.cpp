@@ -50,7 +50,7 @@ HWND CDialog::ModalOwner() const {
              app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd != this) {
     owner = app->m_pMainWnd->m_hWnd;
   }
-  // A box is owned by a top-level window, never by a control.
+  // A dialog is owned by a top-level window, never by a control.
   while (owner != nullptr && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) {
     owner = ::GetParent(owner);
   }
