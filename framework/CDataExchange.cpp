@@ -1,10 +1,57 @@
 #include "CDataExchange.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "CWnd.h"
 #include "MessageBox.h"
 #include "NumberText.h"
+
+namespace {
+
+const char kPositiveIntegerMessage[] = "Please enter a positive integer.";
+const char kIntegerMessage[] = "Please enter an integer.";
+const char kMaxCharsMessage[] = "Please enter no more than %1 characters.";
+const char kRangeMessage[] = "Please enter an integer between %1 and %2.";
+
+// The message with %1, %2 ... replaced by the given texts in turn.
+CString FillIn(const char* message, std::initializer_list<std::string> values) {
+  CString text = message;
+  char marker[] = "%1";
+  for (const std::string& value : values) {
+    const auto at = text.find(marker);
+    if (at != CString::npos) text.replace(at, 2, value);
+    ++marker[1];
+  }
+  return text;
+}
+
+void FailWith(CDataExchange* pDX, const CString& message) {
+  AfxMessageBox(message.c_str());
+  pDX->Fail();
+}
+
+// The box that a number step exchanges: its reading on a save (false when it
+// holds no number, after the step's message), its decimal text on a load.
+bool ExchangeNumber(CDataExchange* pDX, int id, uint64_t& read, const std::string& pushed,
+                    const char* failure) {
+  if (pDX->Failed()) return false;
+  HWND control = pDX->PrepareEditCtrl(id);
+  if (control == nullptr) return false;
+  if (!pDX->m_bSaveAndValidate) {
+    ::SetWindowTextA(control, pushed.c_str());
+    return false;
+  }
+  if (!ReadNumberText(CWnd::TextOf(control).c_str(), read)) {
+    FailWith(pDX, failure);
+    return false;
+  }
+  return true;
+}
+
+bool Saving(const CDataExchange* pDX) { return pDX->m_bSaveAndValidate && !pDX->Failed(); }
+
+}  // namespace
 
 CDataExchange::CDataExchange(CWnd* window, bool saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(window) {}
@@ -40,18 +87,67 @@ void DDX_Text(CDataExchange* pDX, int id, CString& value) {
 }
 
 void DDX_Text(CDataExchange* pDX, int id, uint64_t& value) {
+  uint64_t read = 0;
+  if (ExchangeNumber(pDX, id, read, std::to_string(value), kPositiveIntegerMessage)) value = read;
+}
+
+// The 32-bit boxes keep the low 32 bits of the reading, so a minus sign
+// negates in 32-bit two's complement.
+void DDX_Text(CDataExchange* pDX, int id, uint32_t& value) {
+  uint64_t read = 0;
+  if (ExchangeNumber(pDX, id, read, std::to_string(value), kPositiveIntegerMessage)) {
+    value = static_cast<uint32_t>(read);
+  }
+}
+
+void DDX_Text(CDataExchange* pDX, int id, int32_t& value) {
+  uint64_t read = 0;
+  if (ExchangeNumber(pDX, id, read, std::to_string(value), kIntegerMessage)) {
+    value = static_cast<int32_t>(static_cast<uint32_t>(read));
+  }
+}
+
+void DDX_Radio(CDataExchange* pDX, int id, int& value) {
   if (pDX->Failed()) return;
-  HWND control = pDX->PrepareEditCtrl(id);
-  if (control == nullptr) return;
-  if (pDX->m_bSaveAndValidate) {
-    uint64_t read = 0;
-    if (!ReadNumberText(CWnd::TextOf(control).c_str(), read)) {
-      AfxMessageBox("Please enter a positive integer.");
-      pDX->Fail();
-      return;
+  HWND first = pDX->PrepareCtrl(id);
+  if (first == nullptr) return;
+  if (pDX->m_bSaveAndValidate) value = -1;
+  int index = 0;
+  for (HWND button = first; button != nullptr; button = ::GetWindow(button, GW_HWNDNEXT)) {
+    if (button != first && (::GetWindowLongA(button, GWL_STYLE) & WS_GROUP)) break;
+    if (!(::SendMessageA(button, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
+    if (pDX->m_bSaveAndValidate) {
+      if (::SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
+    } else {
+      ::SendMessageA(button, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
     }
-    value = read;
-  } else {
-    ::SetWindowTextA(control, std::to_string(value).c_str());
+    ++index;
+  }
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+  if (pDX->Failed() || control.m_hWnd != nullptr) return;
+  control.SubclassDlgItem(id, pDX->m_pDlgWnd);
+}
+
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count) {
+  if (pDX->Failed()) return;
+  if (pDX->m_bSaveAndValidate && value.size() > static_cast<std::size_t>(count)) {
+    FailWith(pDX, FillIn(kMaxCharsMessage, {std::to_string(count)}));
+    return;
+  }
+  HWND control = pDX->LastControl();
+  if (control != nullptr) ::SendMessageA(control, EM_LIMITTEXT, static_cast<WPARAM>(count), 0);
+}
+
+void DDV_MinMaxUInt(CDataExchange* pDX, uint32_t value, uint32_t min, uint32_t max) {
+  if (Saving(pDX) && (value < min || value > max)) {
+    FailWith(pDX, FillIn(kRangeMessage, {std::to_string(min), std::to_string(max)}));
+  }
+}
+
+void DDV_MinMaxInt(CDataExchange* pDX, int32_t value, int32_t min, int32_t max) {
+  if (Saving(pDX) && (value < min || value > max)) {
+    FailWith(pDX, FillIn(kRangeMessage, {std::to_string(min), std::to_string(max)}));
   }
 }

@@ -41,6 +41,9 @@ class CWnd : public CCmdTarget {
   static CString TextOf(HWND hWnd);
   void SetWindowText(const char* text);
   BOOL IsIconic() const;
+  // Enables or disables the window; returns whether it was disabled before.
+  BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
+  BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
   RECT GetClientRect() const;
   HICON SetIcon(HICON icon, BOOL bigIcon);
   // Centres the window over its owner, or in the work area when it has none

@@ -4,6 +4,7 @@
 
 // Dialog templates.
 #define IDD_VIEWER 102
+#define IDD_SPLIT 129
 
 // Icons.
 #define IDR_MAINFRAME 128
@@ -24,5 +25,14 @@
 #define IDC_JUMPTO 1006
 #define IDC_FILESIZE 1008
 #define IDC_POSITION 1009
+
+// Split options dialog.
+#define IDC_MAXSIZE 1010
+#define IDC_EQUALSIZE 1011
+#define IDC_SPECIFICCOUNT 1012
+#define IDC_FILECOUNT 1013
+#define IDC_MASK 1014
+#define IDC_INCREMENTER 1015
+#define IDC_EXTENSION 1016
 
 #endif

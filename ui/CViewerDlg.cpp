@@ -2,7 +2,9 @@
 
 #include "CDataExchange.h"
 #include "CFileDialog.h"
+#include "CFileSplitter.h"
 #include "CPaintDC.h"
+#include "CSplitDlg.h"
 #include "CWinApp.h"
 #include "MessageBox.h"
 #include "resource.h"
@@ -17,6 +19,8 @@ const char kFilter[] =
 // the platform applies to save dialogs only). A missing file in an existing
 // folder comes back like any other name.
 constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+
+const char kNoFileToSplitMessage[] = "Please select a file to split before attempting to split it.";
 
 }  // namespace
 
@@ -34,6 +38,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnBrowse>(IDC_BROWSE),
       Map::Command<&CViewerDlg::OnSet>(IDC_SET),
       Map::Command<&CViewerDlg::OnGo>(IDC_GO),
+      Map::Command<&CViewerDlg::OnSplit>(IDC_SPLIT),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
   return &map;
@@ -91,4 +96,55 @@ void CViewerDlg::OnBrowse() {
   m_reader.Open(m_reader.m_path);
 }
 
-void CViewerDlg::ShowMessage(const char* text) { AfxMessageBox(text); }
+void CViewerDlg::OnSplit() {
+  CSplitDlg dialog(this);
+  if (!m_reader.IsOpen()) {
+    AfxMessageBox(kNoFileToSplitMessage);
+    return;
+  }
+  if (dialog.DoModal() != IDOK) return;
+  CFileSplitter splitter(*this);
+  splitter.Run(m_reader, dialog.m_options);
+  // Not reached when a file error ended the split: the window then keeps
+  // the last piece read.
+  if (m_reader.IsOpen()) {
+    m_reader.Rewind();
+    m_reader.Next();
+  }
+}
+
+void CViewerDlg::PullFields() {
+  if (!m_holdPushes) UpdateData(TRUE);
+}
+
+void CViewerDlg::PushFields() {
+  if (m_holdPushes) {
+    m_pushHeld = true;
+  } else {
+    UpdateData(FALSE);
+  }
+}
+
+void CViewerDlg::FlushHeldPush() {
+  if (!m_pushHeld) return;
+  m_pushHeld = false;
+  UpdateData(FALSE);
+}
+
+void CViewerDlg::ShowMessage(const char* text) {
+  // A message box repaints the window behind it.
+  FlushHeldPush();
+  AfxMessageBox(text);
+}
+
+void CViewerDlg::BeginBusy() {
+  AfxGetApp()->BeginWaitCursor();
+  m_holdPushes = true;
+}
+
+// Also reached on the way out of a file error, before its box is shown.
+void CViewerDlg::EndBusy() {
+  m_holdPushes = false;
+  FlushHeldPush();
+  AfxGetApp()->EndWaitCursor();
+}

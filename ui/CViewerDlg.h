@@ -3,8 +3,9 @@
 
 #include "CBlockReader.h"
 #include "CDialog.h"
+#include "SplitterOwner.h"
 
-class CViewerDlg : public CDialog, private ReaderOwner {
+class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
  public:
   explicit CViewerDlg(CWnd* parent = nullptr);
 
@@ -34,12 +35,25 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void OnGo() { m_reader.GoTo(); }
   // Called for "...": picks a file with the open-file dialog and opens it.
   void OnBrowse();
+  // Called for "Split File": asks for the options, splits the open file and
+  // shows its first block again.
+  void OnSplit();
 
  private:
-  void PullFields() override { UpdateData(TRUE); }
-  void PushFields() override { UpdateData(FALSE); }
+  void PullFields() override;
+  void PushFields() override;
   void ShowMessage(const char* text) override;
+  void BeginBusy() override;
+  void EndBusy() override;
+  // Brings the controls up to date with a push held back during a split.
+  void FlushHeldPush();
 
   CBlockReader m_reader;
   HICON m_hIcon;
+  // During a split nothing is repainted until it ends, so the per-piece
+  // pushes are held back and done once, before anything can be seen: at a
+  // message and at the end of the run. Meanwhile the fields are what the
+  // controls would show, so pulls have nothing to copy.
+  bool m_holdPushes = false;
+  bool m_pushHeld = false;
 };
