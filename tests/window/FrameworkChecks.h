@@ -27,3 +27,12 @@ inline bool TakeQuit(int* exitCode = nullptr) {
   if (exitCode != nullptr) *exitCode = static_cast<int>(msg.wParam);
   return true;
 }
+
+// True when the edit box has the focus with all its text selected, as a
+// failed field leaves it.
+inline bool FocusedWithAllSelected(HWND box) {
+  DWORD start = 1, end = 0;
+  ::SendMessageA(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return ::GetFocus() == box && start == 0 &&
+         end == static_cast<DWORD>(::GetWindowTextLengthA(box));
+}

@@ -7,6 +7,7 @@
 
 #include "CDataExchange.h"
 #include "CDialog.h"
+#include "FrameworkChecks.h"
 #include "FrameworkTestIds.h"
 #include "WindowHarness.h"
 
@@ -122,13 +123,7 @@ TEST_F(DataExchangeTest, ANumberBoxThatDoesNotReadStopsThePullThere) {
       EXPECT_EQ(box.caption, "framework_window_tests");
       EXPECT_EQ(box.owner, dialog.m_hWnd);
 
-      // The focus on the failing box, all its text selected.
-      EXPECT_EQ(::GetFocus(), Item(bad.box)) << bad.number;
-      DWORD start = 1, end = 0;
-      ::SendMessageA(Item(bad.box), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                     reinterpret_cast<LPARAM>(&end));
-      EXPECT_EQ(start, 0u) << bad.number;
-      EXPECT_EQ(end, Text(bad.box).size()) << bad.number;
+      EXPECT_TRUE(FocusedWithAllSelected(Item(bad.box))) << bad.number;
 
       // Earlier fields took their new values; this and later ones kept theirs.
       EXPECT_EQ(dialog.m_text, "new first");
