@@ -25,4 +25,12 @@
 #define IDC_FILESIZE 1008
 #define IDC_POSITION 1009
 
+// About box (dialog, strings, controls) and its system-menu command.
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDS_LINK_URL 102
+#define IDC_LINK 1013
+#define IDC_BUILD 1014
+#define IDM_ABOUTBOX 0x0010
+
 #endif

@@ -39,6 +39,8 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void PullFields() override { UpdateData(TRUE); }
   void PushFields() override { UpdateData(FALSE); }
   void ShowMessage(const char* text) override;
+  // Ends the system menu with a separator and the About entry.
+  void AddAboutEntry();
 
   CBlockReader m_reader;
   HICON m_hIcon;

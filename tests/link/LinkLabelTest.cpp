@@ -2,11 +2,7 @@
 // tooltip), its colours through the parent's colour message, hover with the
 // capture, the cursor, and clicks that open or fail.
 #include <gtest/gtest.h>
-
-// The tooltip's header wants windows.h first.
 #include <windows.h>
-//
-#include <commctrl.h>
 
 #include <string>
 
@@ -110,37 +106,7 @@ class LinkLabelTest : public ::testing::Test {
     return colours;
   }
 
-  // The text of the label's tool in its tooltip; the tooltip is found by its tool.
-  std::string ToolText(const CLinkLabel& label) const {
-    struct Search {
-      HWND label;
-      HWND found;
-    } search{label.m_hWnd, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (ClassOf(window) != TOOLTIPS_CLASSA) return TRUE;
-          TTTOOLINFOA info{};
-          info.cbSize = TTTOOLINFOA_V2_SIZE;
-          if (::SendMessageA(window, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&info)) &&
-              info.hwnd == s->label) {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) return "(no tooltip)";
-    char text[512] = {};
-    TTTOOLINFOA info{};
-    info.cbSize = TTTOOLINFOA_V2_SIZE;
-    info.hwnd = label.m_hWnd;
-    info.uId = 1;
-    info.lpszText = text;
-    ::SendMessageA(search.found, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&info));
-    return text;
-  }
+  std::string ToolText(const CLinkLabel& label) const { return ToolTipTextOf(label.m_hWnd, 1); }
 
   void MouseMove(const CLinkLabel& label, int x, int y) const {
     label.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));

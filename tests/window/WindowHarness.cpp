@@ -1,5 +1,6 @@
 #include "WindowHarness.h"
-
+// The tooltip's header wants windows.h first.
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <exception>
@@ -149,4 +150,30 @@ void RunSoon(std::function<void()> action) {
   g_soon.push_back(std::move(action));
   // A timer message comes only once the thread's queue holds nothing else.
   if (g_soonTimer == 0) g_soonTimer = ::SetTimer(nullptr, 0, 10, &RunSoonActions);
+}
+
+std::string ToolTipTextOf(HWND window, UINT_PTR id) {
+  struct Search {
+    TTTOOLINFOA tool;
+    std::string text;
+  } search{{}, "(no tooltip)"};
+  search.tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  search.tool.hwnd = window;
+  search.tool.uId = id;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND tip, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (ClassOf(tip) != TOOLTIPS_CLASSA) return TRUE;
+        char text[512] = {};
+        TTTOOLINFOA tool = s->tool;
+        tool.lpszText = text;
+        if (!::SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool))) return TRUE;
+        tool.lpszText = text;
+        ::SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+        s->text = text;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.text;
 }

@@ -98,6 +98,9 @@ class BoxCatcher {
 // What a user would read off a control.
 std::string TextOf(HWND window);
 std::string ClassOf(HWND window);
+// The text a tooltip of the thread shows for the tool (window, id); "(no tooltip)"
+// when none of them has that tool.
+std::string ToolTipTextOf(HWND window, UINT_PTR id);
 
 // Keys as the keyboard would deliver them to the focused window.
 void PostKey(HWND target, UINT key);
