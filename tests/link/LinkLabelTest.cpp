@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "CDialog.h"
 #include "CLinkLabel.h"
@@ -276,6 +277,7 @@ TEST_F(LinkLabelTest, WithoutAHandCursorLeavesTheCursorAsItWas) {
 }
 
 TEST_F(LinkLabelTest, AClickOpensTheAddressAndMakesTheLabelVisited) {
+  Beeps beeps;
   Recorder recorder;
   BrowserClass browser((recorder.Start() + " \"%1\"").c_str());
   script.Then([&] { Click(dialog.caption); });
@@ -289,16 +291,20 @@ TEST_F(LinkLabelTest, AClickOpensTheAddressAndMakesTheLabelVisited) {
   });
   script.Run(dialog);
   EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(beeps.Types().empty());
 }
 
-TEST_F(LinkLabelTest, AFailedOpenShowsTheErrorAndClearsVisited) {
+TEST_F(LinkLabelTest, AFailedOpenBeepsShowsTheErrorAndClearsVisited) {
   BrowserClass browser("C:\\no\\such\\browser.exe %1");
+  Beeps beeps;
+  ASSERT_TRUE(beeps.Hooked());
   script.Then([&] {
     dialog.caption.SetVisited(TRUE);
     Click(dialog.caption);
   });
   script.Then([&] {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(beeps.Types(), std::vector<UINT>{MB_ICONEXCLAMATION});
     EXPECT_EQ(boxes.Boxes()[0].text,
               "Unable to open hyperlink:\n\nThe specified file was not found.");
     EXPECT_EQ(boxes.Boxes()[0].owner, dialog.m_hWnd);

@@ -2,11 +2,14 @@
 // BrowserClass: ".htm" registered, for the life of the object, to a class whose
 // open command the test gives; what was there before comes back afterwards.
 // Recorder: the stand-in browser and the file it records its command line in.
+// Beeps: while it lives, this program's calls of MessageBeep are recorded
+// instead of sounded.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
 
@@ -46,4 +49,23 @@ class Recorder {
   TempDir m_dir;
   std::string m_exe;
   std::string m_out;
+};
+
+class Beeps {
+ public:
+  Beeps();
+  ~Beeps();
+  Beeps(const Beeps&) = delete;
+  Beeps& operator=(const Beeps&) = delete;
+
+  // The types asked for, in order; empty also when the import was not found.
+  const std::vector<UINT>& Types() const { return m_types; }
+  bool Hooked() const { return m_slot != nullptr; }
+
+ private:
+  static BOOL WINAPI Record(UINT type);
+
+  void** m_slot = nullptr;  // MessageBeep's entry in this program's import table
+  void* m_original = nullptr;
+  std::vector<UINT> m_types;
 };
