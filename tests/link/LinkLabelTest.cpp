@@ -250,6 +250,26 @@ TEST_F(LinkLabelTest, TextColourFollowsLinkHoverAndVisitedOverATransparentBackgr
   script.Run(dialog);
 }
 
+TEST_F(LinkLabelTest, TheTooltipLearnsOfTheMouseThroughTheDialogsLoop) {
+  // The tool does not watch the label itself: only the relay from the loop's
+  // walk to the label's PreTranslateMessage can bring it up.
+  HWND tip = nullptr;
+  script.Then([&] {
+    tip = ToolTipOf(dialog.caption.m_hWnd, 1);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(tip));
+    RECT place{};
+    ::GetWindowRect(dialog.caption.m_hWnd, &place);
+    ::SetCursorPos(place.left + 3, place.top + 3);
+  });
+  script.Until([&] { return tip != nullptr && ::IsWindowVisible(tip); });
+  script.Then([&] {
+    ::SetCursorPos(0, 0);
+    dialog.EndDialog(IDOK);
+  });
+  script.Run(dialog, std::chrono::seconds(10));
+}
+
 TEST_F(LinkLabelTest, WithoutAHandCursorLeavesTheCursorAsItWas) {
   // The help viewer in this Windows folder, if any, and its hand.
   char folder[MAX_PATH] = {};
