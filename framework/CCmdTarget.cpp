@@ -6,7 +6,7 @@ const MessageMap* CCmdTarget::ThisMessageMap() {
 }
 
 bool CCmdTarget::DispatchThroughMap(Message& message) {
-  const bool command = message.id == WM_COMMAND;
+  const bool command = message.id == WM_COMMAND || message.id == Reflected(WM_COMMAND);
   const UINT id = LOWORD(message.wParam);
   const UINT code = HIWORD(message.wParam);
   for (const MessageMap* map = GetMessageMap(); map != nullptr; map = map->base) {

@@ -1,6 +1,7 @@
 // CCmdTarget: an object that receives messages through a static message map.
 // MessageMap, MessageMapEntry, Message: the map's parts.
 // Map: the typed entry makers (Map::Command, Map::Paint, ...).
+// Reflected: the id under which a control's map sees a message its parent got about it.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +9,17 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "CDC.h"
+
 class CCmdTarget;
+
+// A parent hands some messages about a control to the control's own map first
+// (see CWnd::OnChildNotify); there they arrive under these ids.
+constexpr UINT kReflectBase = 0xBC00;
+constexpr UINT Reflected(UINT message) { return kReflectBase + message; }
+// Every WM_CTLCOLORxxx arrives under this one id (the 16-bit WM_CTLCOLOR's number),
+// with wParam the device context and lParam the kind (CTLCOLOR_EDIT, CTLCOLOR_STATIC, ...).
+constexpr UINT kReflectedCtlColor = Reflected(0x0019);
 
 // One message on its way through a map. A handler that takes it sets result.
 struct Message {
@@ -129,6 +140,66 @@ constexpr MessageMapEntry SysCommand() {
   return {WM_SYSCOMMAND, 0, 0, 0, [](CCmdTarget& target, Message& m) {
             (static_cast<T&>(target).*Handler)(static_cast<UINT>(m.wParam), m.lParam);
             m.result = 0;
+            return true;
+          }};
+}
+
+// WM_SETCURSOR: BOOL OnSetCursor(HWND window, UINT hitTest, UINT mouseMessage);
+// its result is the message's.
+template <auto Handler>
+constexpr MessageMapEntry SetCursor() {
+  using T = HandlerClass<Handler>;
+  static_assert(std::is_same_v<decltype(Handler), BOOL (T::*)(HWND, UINT, UINT)>,
+                "BOOL OnSetCursor(HWND, UINT, UINT)");
+  return {WM_SETCURSOR, 0, 0, 0, [](CCmdTarget& target, Message& m) {
+            m.result = (static_cast<T&>(target).*Handler)(reinterpret_cast<HWND>(m.wParam),
+                                                          LOWORD(m.lParam), HIWORD(m.lParam));
+            return true;
+          }};
+}
+
+// WM_MOUSEMOVE: void OnMouseMove(UINT keys, POINT point), point in client coordinates.
+template <auto Handler>
+constexpr MessageMapEntry MouseMove() {
+  using T = HandlerClass<Handler>;
+  static_assert(std::is_same_v<decltype(Handler), void (T::*)(UINT, POINT)>,
+                "void OnMouseMove(UINT, POINT)");
+  return {WM_MOUSEMOVE, 0, 0, 0, [](CCmdTarget& target, Message& m) {
+            // Signed: a captured mouse can be left of or above the window.
+            const POINT point{static_cast<short>(LOWORD(m.lParam)),
+                              static_cast<short>(HIWORD(m.lParam))};
+            (static_cast<T&>(target).*Handler)(static_cast<UINT>(m.wParam), point);
+            m.result = 0;
+            return true;
+          }};
+}
+
+// A control's own notification (BN_CLICKED, STN_CLICKED, ...), reflected to it
+// by its parent: void OnX(). Taking it keeps it from the parent's map.
+template <auto Handler>
+constexpr MessageMapEntry ReflectedCommand(UINT code) {
+  using T = HandlerClass<Handler>;
+  static_assert(std::is_same_v<decltype(Handler), void (T::*)()>,
+                "a reflected notification handler is void OnX()");
+  return {Reflected(WM_COMMAND), code, 0, 0xFFFF, [](CCmdTarget& target, Message&) {
+            (static_cast<T&>(target).*Handler)();
+            return true;
+          }};
+}
+
+// The colour message the parent got for this control, reflected to it:
+// HBRUSH CtlColor(CDC* dc, UINT kind). The brush becomes the parent's answer;
+// a null brush means not handled, and the parent's map gets the message.
+template <auto Handler>
+constexpr MessageMapEntry ReflectedCtlColor() {
+  using T = HandlerClass<Handler>;
+  static_assert(std::is_same_v<decltype(Handler), HBRUSH (T::*)(CDC*, UINT)>,
+                "HBRUSH CtlColor(CDC*, UINT)");
+  return {kReflectedCtlColor, 0, 0, 0, [](CCmdTarget& target, Message& m) {
+            CDC dc(reinterpret_cast<HDC>(m.wParam));
+            HBRUSH brush = (static_cast<T&>(target).*Handler)(&dc, static_cast<UINT>(m.lParam));
+            if (brush == nullptr) return false;
+            m.result = reinterpret_cast<LRESULT>(brush);
             return true;
           }};
 }

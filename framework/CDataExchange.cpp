@@ -127,7 +127,7 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value) {
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
   if (pDX->Failed() || control.m_hWnd != nullptr) return;
-  control.SubclassDlgItem(id, pDX->m_pDlgWnd);
+  if (HWND window = pDX->PrepareCtrl(id)) control.SubclassWindow(window);
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count) {

@@ -73,6 +73,7 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 bool CWnd::OnUnhandledCommand(UINT, UINT) { return false; }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT reflected = 0; ReflectToChild(message, wParam, lParam, &reflected)) return reflected;
   // Without a control in lParam the command comes from a menu or an
   // accelerator; the accelerator's code 1 must still match code-0 entries.
   const WPARAM mapped = message == WM_COMMAND && lParam == 0 ? LOWORD(wParam) : wParam;
@@ -184,4 +185,29 @@ void CWnd::CenterWindow() {
   if (left < work.left) left = work.left;
   if (top < work.top) top = work.top;
   ::SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The one list of messages a parent reflects: a control's notifications
+// and its colour messages.
+bool CWnd::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  UINT id = 0;
+  LPARAM passed = lParam;
+  if (message == WM_COMMAND && lParam != 0) {
+    id = Reflected(WM_COMMAND);
+  } else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+    id = kReflectedCtlColor;
+    passed = message - WM_CTLCOLORMSGBOX;  // CTLCOLOR_MSGBOX ... CTLCOLOR_STATIC
+  } else {
+    return false;
+  }
+  // WM_CTLCOLORDLG names the dialog itself.
+  CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+  return child != nullptr && child != this && child->OnChildNotify(id, wParam, passed, result);
+}
+
+bool CWnd::OnChildNotify(UINT reflectedId, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  Message m{reflectedId, wParam, lParam, 0};
+  if (!DispatchThroughMap(m)) return false;
+  *result = m.result;
+  return true;
 }

@@ -68,6 +68,10 @@ class CWnd : public CCmdTarget {
   // Called for WM_COMMAND the window's map did not take.
   virtual bool OnUnhandledCommand(UINT id, UINT code);
   virtual void DoDataExchange(CDataExchange*) {}
+  // Called with a message the parent got about this control, under its
+  // reflected id (see Reflected()): the control's own map sees it before the
+  // parent's map. True when taken; result is then the parent's answer.
+  virtual bool OnChildNotify(UINT reflectedId, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
   // The default processing of the message being handled.
   LRESULT Default();
@@ -80,6 +84,8 @@ class CWnd : public CCmdTarget {
 
  private:
   LRESULT CallDefault(UINT message, WPARAM wParam, LPARAM lParam);
+  // Offers a message about a child control to that control's object.
+  bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
   WNDPROC m_oldProc = nullptr;
   MSG m_current{};  // the message being handled, for Default()

@@ -35,4 +35,12 @@
 #define IDC_INCREMENTER 1015
 #define IDC_EXTENSION 1016
 
+// About box (dialog, strings, controls) and its system-menu command.
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDS_LINK_URL 102
+#define IDC_LINK 1013
+#define IDC_BUILD 1014
+#define IDM_ABOUTBOX 0x0010
+
 #endif

@@ -1,12 +1,15 @@
 #include "CViewerDlg.h"
 
+#include "CAboutBox.h"
 #include "CDataExchange.h"
 #include "CFileDialog.h"
 #include "CFileSplitter.h"
+#include "CMenu.h"
 #include "CPaintDC.h"
 #include "CSplitDlg.h"
 #include "CWinApp.h"
 #include "MessageBox.h"
+#include "ResourceString.h"
 #include "resource.h"
 
 namespace {
@@ -55,6 +58,7 @@ void CViewerDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CViewerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  AddAboutEntry();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   return TRUE;
@@ -77,9 +81,22 @@ void CViewerDlg::OnPaint() {
 
 HCURSOR CViewerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
-void CViewerDlg::OnSysCommand(UINT, LPARAM) {
-  // The system menu's own commands; the program adds none of its own yet.
-  Default();
+void CViewerDlg::OnSysCommand(UINT id, LPARAM) {
+  // The low four bits of a system command are the system's own.
+  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutBox about;
+    about.DoModal();
+  } else {
+    Default();
+  }
+}
+
+void CViewerDlg::AddAboutEntry() {
+  CMenu menu = CMenu::GetSystemMenu(m_hWnd);
+  CString entry;
+  if (menu.m_hMenu == nullptr || !LoadResourceString(IDS_ABOUTBOX, entry)) return;
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, entry.c_str());
 }
 
 void CViewerDlg::OnBrowse() {

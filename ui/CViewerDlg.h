@@ -47,6 +47,8 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void EndBusy() override;
   // Brings the controls up to date with a push held back during a split.
   void FlushHeldPush();
+  // Ends the system menu with a separator and the About entry.
+  void AddAboutEntry();
 
   CBlockReader m_reader;
   HICON m_hIcon;

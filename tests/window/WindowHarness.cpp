@@ -1,5 +1,6 @@
 #include "WindowHarness.h"
-
+// The tooltip's header wants windows.h first.
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <exception>
@@ -36,6 +37,13 @@ void CloseEverything() { ::EnumThreadWindows(::GetCurrentThreadId(), &CloseOne, 
 
 ModalScript& ModalScript::Then(Step step) {
   m_steps.push_back(std::move(step));
+  m_untils.emplace_back();
+  return *this;
+}
+
+ModalScript& ModalScript::Until(std::function<bool()> condition) {
+  m_steps.push_back([] {});
+  m_untils.push_back(std::move(condition));
   return *this;
 }
 
@@ -70,6 +78,7 @@ void ModalScript::Tick() {
   }
   // A step that opened a box of its own is still running.
   if (m_inStep || m_next >= m_steps.size()) return;
+  if (m_untils[m_next] && !m_untils[m_next]()) return;
   m_inStep = true;
   // An exception must not cross the window system's frames (the program would
   // crash): it fails the test and ends the script.
@@ -149,4 +158,47 @@ void RunSoon(std::function<void()> action) {
   g_soon.push_back(std::move(action));
   // A timer message comes only once the thread's queue holds nothing else.
   if (g_soonTimer == 0) g_soonTimer = ::SetTimer(nullptr, 0, 10, &RunSoonActions);
+}
+
+namespace {
+
+TTTOOLINFOA ToolOf(HWND window, UINT_PTR id, char* text) {
+  TTTOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = window;
+  tool.uId = id;
+  tool.lpszText = text;
+  return tool;
+}
+
+}  // namespace
+
+HWND ToolTipOf(HWND window, UINT_PTR id) {
+  struct Search {
+    HWND window;
+    UINT_PTR id;
+    HWND found;
+  } search{window, id, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND tip, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (ClassOf(tip) != TOOLTIPS_CLASSA) return TRUE;
+        char text[512] = {};
+        TTTOOLINFOA tool = ToolOf(s->window, s->id, text);
+        if (!::SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool))) return TRUE;
+        s->found = tip;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string ToolTipTextOf(HWND window, UINT_PTR id) {
+  HWND tip = ToolTipOf(window, id);
+  if (tip == nullptr) return "(no tooltip)";
+  char text[512] = {};
+  TTTOOLINFOA tool = ToolOf(window, id, text);
+  ::SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+  return text;
 }

@@ -41,6 +41,9 @@ class ModalScript {
   // Adds a step. Each step runs after everything the previous ones posted
   // (keys, clicks, closes) has been handled by the dialog's loop.
   ModalScript& Then(Step step);
+  // Holds the next steps back until the condition holds, the dialog's loop
+  // running meanwhile (timers, input, the control's own delays).
+  ModalScript& Until(std::function<bool()> condition);
 
   // Runs dialog.DoModal() with the steps; returns its result. When the steps
   // have not all run, or the dialog has not closed, within the time limit,
@@ -52,6 +55,7 @@ class ModalScript {
   void Tick();
 
   std::vector<Step> m_steps;
+  std::vector<std::function<bool()>> m_untils;  // per step; empty for a plain one
   size_t m_next = 0;
   bool m_inStep = false;
   CDialog* m_dialog = nullptr;
@@ -98,6 +102,10 @@ class BoxCatcher {
 // What a user would read off a control.
 std::string TextOf(HWND window);
 std::string ClassOf(HWND window);
+// The thread's tooltip that has the tool (window, id), or null.
+HWND ToolTipOf(HWND window, UINT_PTR id);
+// The text it shows for that tool; "(no tooltip)" when there is none.
+std::string ToolTipTextOf(HWND window, UINT_PTR id);
 
 // Keys as the keyboard would deliver them to the focused window.
 void PostKey(HWND target, UINT key);

@@ -1,0 +1,20 @@
+// CStatic: a static control, the base of controls built on one.
+#pragma once
+
+#include <windows.h>
+
+#include "CWnd.h"
+
+class CStatic : public CWnd {
+ public:
+  DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
+  // The icon of an SS_ICON control.
+  HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(STM_GETICON)); }
+
+ protected:
+  static const MessageMap* ThisMessageMap() {
+    static const MessageMap map(CWnd::ThisMessageMap());
+    return &map;
+  }
+  const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
+};

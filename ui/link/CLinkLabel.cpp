@@ -1,0 +1,183 @@
+#include "CLinkLabel.h"
+
+#include "CClientDC.h"
+#include "CDC.h"
+#include "LinkLauncher.h"
+
+namespace {
+
+constexpr UINT_PTR kToolId = 1;
+constexpr WORD kHandCursorId = 106;  // in the help viewer
+
+}  // namespace
+
+CLinkLabel::CLinkLabel() : m_hoverColour(::GetSysColor(COLOR_HIGHLIGHT)) {}
+
+CLinkLabel::~CLinkLabel() {
+  if (m_linkCursor != nullptr) ::DestroyCursor(m_linkCursor);
+}
+
+const MessageMap* CLinkLabel::ThisMessageMap() {
+  static const MessageMapEntry entries[] = {
+      Map::ReflectedCommand<&CLinkLabel::OnClicked>(STN_CLICKED),
+      Map::ReflectedCtlColor<&CLinkLabel::CtlColor>(),
+      Map::SetCursor<&CLinkLabel::OnSetCursor>(),
+      Map::MouseMove<&CLinkLabel::OnMouseMove>(),
+  };
+  static const MessageMap map(CStatic::ThisMessageMap(), entries);
+  return &map;
+}
+
+void CLinkLabel::PreSubclassWindow() {
+  // Clicks are reported only with the notify style.
+  ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(GetStyle() | SS_NOTIFY));
+
+  const CString caption = GetWindowText();
+  if (m_url.empty()) m_url = caption;
+  if (caption.empty()) SetWindowText(m_url.c_str());
+
+  LOGFONTA description{};
+  // A control without a font draws in the system font.
+  if (!CFont::GetLogFont(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)), &description)) {
+    CFont::GetLogFont(static_cast<HFONT>(::GetStockObject(SYSTEM_FONT)), &description);
+  }
+  MakeFont(description);
+
+  PositionWindow();
+  SetDefaultCursor();
+
+  m_toolTip.Create(this);
+  const RECT client = GetClientRect();
+  m_toolTip.AddTool(this, m_url.c_str(), &client, kToolId);
+
+  CStatic::PreSubclassWindow();
+}
+
+void CLinkLabel::MakeFont(LOGFONTA description) {
+  description.lfUnderline = m_underline ? TRUE : FALSE;
+  m_font.DeleteObject();
+  m_font.CreateFontIndirect(description);
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.m_hObject), TRUE);
+}
+
+BOOL CLinkLabel::PreTranslateMessage(MSG* msg) {
+  m_toolTip.RelayEvent(msg);
+  return CStatic::PreTranslateMessage(msg);
+}
+
+HBRUSH CLinkLabel::CtlColor(CDC* dc, UINT) {
+  dc->SetTextColor(m_overControl ? m_hoverColour : m_visited ? m_visitedColour : m_linkColour);
+  dc->SetBkMode(TRANSPARENT);
+  // The dialog's background shows through.
+  return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
+BOOL CLinkLabel::OnSetCursor(HWND, UINT, UINT) {
+  if (m_linkCursor == nullptr) return FALSE;
+  ::SetCursor(m_linkCursor);
+  return TRUE;
+}
+
+void CLinkLabel::OnMouseMove(UINT, POINT point) {
+  Default();
+  if (m_overControl) {
+    const RECT client = GetClientRect();
+    if (!::PtInRect(&client, point)) {
+      m_overControl = FALSE;
+      ::ReleaseCapture();
+      Redraw();
+    }
+  } else {
+    m_overControl = TRUE;
+    Redraw();
+    // The capture brings the move that leaves the label again.
+    ::SetCapture(m_hWnd);
+  }
+}
+
+void CLinkLabel::Redraw() {
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CLinkLabel::OnClicked() {
+  const int result = GotoURL(m_url.c_str(), SW_SHOW);
+  m_visited = result > 32;
+  if (m_visited) {
+    SetVisited(TRUE);
+  } else {
+    ::MessageBeep(MB_ICONEXCLAMATION);
+    ReportError(result);
+  }
+}
+
+void CLinkLabel::SetVisited(BOOL visited) {
+  m_visited = visited;
+  if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CLinkLabel::SetURL(const CString& url) {
+  m_url = url;
+  if (m_hWnd == nullptr) return;
+  PositionWindow();
+  m_toolTip.UpdateTipText(m_url.c_str(), this, kToolId);
+}
+
+void CLinkLabel::SetUnderline(BOOL underline) {
+  m_underline = underline;
+  if (m_hWnd == nullptr) return;
+  LOGFONTA description{};
+  if (!CFont::GetLogFont(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)), &description)) return;
+  MakeFont(description);
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CLinkLabel::PositionWindow() {
+  if (m_hWnd == nullptr || !m_adjustToFit) return;
+  RECT rect{};
+  ::GetWindowRect(m_hWnd, &rect);
+  ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), reinterpret_cast<POINT*>(&rect), 2);
+
+  SIZE text{};
+  {
+    CClientDC dc(m_hWnd);
+    HGDIOBJ previous = dc.SelectObject(m_font.m_hObject);
+    text = dc.GetTextExtent(GetWindowText());
+    dc.SelectObject(previous);
+  }
+
+  // Integer halves toward zero; a negative one grows the rectangle.
+  const DWORD style = GetStyle();
+  if (style & SS_CENTERIMAGE) {
+    const LONG d = (rect.bottom - rect.top - text.cy) / 2;
+    rect.top += d;
+    rect.bottom -= d;
+  } else {
+    rect.bottom = rect.top + text.cy;
+  }
+  if (style & SS_CENTER) {
+    const LONG d = (rect.right - rect.left - text.cx) / 2;
+    rect.left += d;
+    rect.right -= d;
+  } else if (style & SS_RIGHT) {
+    rect.left = rect.right - text.cx;
+  } else {
+    rect.right = rect.left + text.cx;
+  }
+  ::SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, rect.right - rect.left,
+                 rect.bottom - rect.top, SWP_NOZORDER);
+}
+
+void CLinkLabel::SetDefaultCursor() {
+  if (m_linkCursor != nullptr) return;
+  char path[MAX_PATH] = {};
+  const UINT length = ::GetWindowsDirectoryA(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  CString module = CString(path) + "\\winhlp32.exe";
+  // Only its resources are wanted: none of its code runs.
+  HMODULE helpViewer = ::LoadLibraryExA(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (helpViewer == nullptr) return;
+  if (HCURSOR hand = ::LoadCursorA(helpViewer, MAKEINTRESOURCEA(kHandCursorId))) {
+    m_linkCursor = static_cast<HCURSOR>(::CopyIcon(hand));
+  }
+  ::FreeLibrary(helpViewer);
+}
