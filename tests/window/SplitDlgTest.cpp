@@ -2,7 +2,6 @@
 // its buttons and boxes do with what a user types, messages included.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -71,18 +70,7 @@ TEST_F(SplitDlgTest, TemplateGivesTheControlsInOrderWithTheBoxesForNumbersDisabl
     const DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     EXPECT_EQ(style & wanted, wanted) << std::hex << style;
     EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u) << std::hex << style;
-    RECT size{0, 0, 158, 158};
-    ::MapDialogRect(window, &size);
-    const RECT client = dialog.GetClientRect();
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
-    LOGFONTA font{};
-    ::GetObjectA(reinterpret_cast<HFONT>(dialog.SendMessage(WM_GETFONT)), sizeof font, &font);
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-    HDC screen = ::GetDC(nullptr);
-    EXPECT_EQ(std::abs(font.lfHeight), ::MulDiv(8, ::GetDeviceCaps(screen, LOGPIXELSY), 72));
-    ::ReleaseDC(nullptr, screen);
-
+    ExpectDialogSizeAndFont(window, 158, 158, "MS Sans Serif", 8);
     ExpectControlsAsInTemplate(window, kControls);
 
     // The dialog opens the max-size box itself; the template has both number boxes disabled.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "WindowHarness.h"
@@ -61,4 +62,21 @@ void ExpectControlsAsInTemplate(HWND dialog, const std::vector<TemplateControl>&
     }
   }
   EXPECT_EQ(tabOrder, expectedOrder);
+}
+
+void ExpectDialogSizeAndFont(HWND dialog, int width, int height, const char* face, int points) {
+  RECT size{0, 0, width, height};
+  ::MapDialogRect(dialog, &size);
+  RECT client{};
+  ::GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, size.right);
+  EXPECT_EQ(client.bottom, size.bottom);
+
+  LOGFONTA font{};
+  ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+  EXPECT_STREQ(font.lfFaceName, face);
+  HDC screen = ::GetDC(nullptr);
+  EXPECT_EQ(std::abs(font.lfHeight), ::MulDiv(points, ::GetDeviceCaps(screen, LOGPIXELSY), 72));
+  ::ReleaseDC(nullptr, screen);
 }

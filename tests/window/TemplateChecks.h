@@ -1,5 +1,6 @@
 // TemplateControl: one control of a dialog template as the window should show it.
 // ExpectControlsAsInTemplate: checks a live dialog's children against the template.
+// ExpectDialogSizeAndFont: checks its client size and font.
 #pragma once
 
 #include <windows.h>
@@ -20,3 +21,7 @@ struct TemplateControl {
 // tab order) have the ids, classes, texts, styles, places and sizes given;
 // Tab walks the enabled tab stops in that order.
 void ExpectControlsAsInTemplate(HWND dialog, const std::vector<TemplateControl>& controls);
+
+// The client area is width x height dialog units, in the font of that face
+// and size in points.
+void ExpectDialogSizeAndFont(HWND dialog, int width, int height, const char* face, int points);

@@ -67,18 +67,7 @@ TEST_F(ViewerTest, WindowIsAModalFrameOnTheTaskBarCentredInTheWorkArea) {
     EXPECT_TRUE(::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(::GetWindow(window, GW_OWNER), nullptr);
 
-    RECT size{0, 0, 432, 321};
-    ::MapDialogRect(window, &size);
-    const RECT client = viewer.GetClientRect();
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
-
-    LOGFONTA font{};
-    ::GetObjectA(reinterpret_cast<HFONT>(viewer.SendMessage(WM_GETFONT)), sizeof font, &font);
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-    HDC screen = ::GetDC(nullptr);
-    EXPECT_EQ(std::abs(font.lfHeight), ::MulDiv(8, ::GetDeviceCaps(screen, LOGPIXELSY), 72));
-    ::ReleaseDC(nullptr, screen);
+    ExpectDialogSizeAndFont(window, 432, 321, "MS Sans Serif", 8);
 
     RECT work{};
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
