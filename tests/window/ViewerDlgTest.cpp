@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CViewerDlg.h"
+#include "TemplateChecks.h"
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
 #include "WindowHarness.h"
@@ -13,25 +14,16 @@
 
 namespace {
 
-constexpr WORD kStatic = 0xFFFF;  // -1 in the template, kept as a WORD
 constexpr DWORD kBox = WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kReadOnlyBox = kBox | ES_READONLY;
 constexpr DWORD kButton = WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kLabel = WS_GROUP | SS_LEFT;
 
-struct Control {
-  WORD id;
-  const char* className;
-  const char* caption;
-  RECT place;   // dialog units: x, y, width, height
-  DWORD style;  // beyond WS_CHILD | WS_VISIBLE, the border aside
-};
-
 // In template order, which is also the tab order.
-const Control kControls[] = {
+const std::vector<TemplateControl> kControls = {
     {IDOK, "Button", "Next", {117, 300, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, "Button", "Exit", {375, 300, 50, 14}, kButton},
-    {kStatic, "Static", "File", {7, 8, 12, 8}, kLabel},
+    {kStaticId, "Static", "File", {7, 8, 12, 8}, kLabel},
     {IDC_PATH, "Edit", "", {67, 7, 194, 12}, kReadOnlyBox},
     {IDC_BROWSE, "Button", "...", {265, 6, 11, 14}, kButton},
     {IDC_DISPLAY,
@@ -43,66 +35,21 @@ const Control kControls[] = {
     {IDC_END, "Button", "End", {172, 300, 50, 14}, kButton},
     {IDC_BEGINNING, "Button", "Beginning", {7, 300, 50, 14}, kButton},
     {IDC_JUMP, "Edit", "2047", {125, 24, 61, 12}, kBox},
-    {kStatic, "Static", "Amount to Jump (Per Next/Back)", {7, 26, 110, 8}, kLabel},
+    {kStaticId, "Static", "Amount to Jump (Per Next/Back)", {7, 26, 110, 8}, kLabel},
     {IDC_SET, "Button", "Set", {191, 23, 20, 14}, kButton},
-    {kStatic, "Static", "Jump to point (Now)", {7, 42, 64, 8}, kLabel},
+    {kStaticId, "Static", "Jump to point (Now)", {7, 42, 64, 8}, kLabel},
     {IDC_JUMPTO, "Edit", "", {125, 40, 61, 12}, kBox},
     {IDC_GO, "Button", "Go", {191, 39, 20, 14}, kButton},
-    {kStatic, "Static", "File Size", {304, 10, 27, 8}, kLabel},
+    {kStaticId, "Static", "File Size", {304, 10, 27, 8}, kLabel},
     {IDC_FILESIZE, "Edit", "0", {357, 8, 68, 12}, kReadOnlyBox},
-    {kStatic, "Static", "Current Position", {304, 26, 50, 8}, kLabel},
+    {kStaticId, "Static", "Current Position", {304, 26, 50, 8}, kLabel},
     {IDC_POSITION, "Edit", "0", {357, 24, 68, 12}, kReadOnlyBox},
     {IDC_SPLIT, "Button", "Split File", {278, 300, 50, 14}, kButton},
 };
 
-WORD IdOf(HWND control) { return static_cast<WORD>(::GetDlgCtrlID(control)); }
-
 TEST_F(ViewerTest, ControlsMatchTheTemplateInOrderAndTabOrder) {
   script.Then([&] {
-    std::vector<HWND> children;
-    for (HWND child = ::GetWindow(viewer.m_hWnd, GW_CHILD); child != nullptr;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-      children.push_back(child);
-    }
-    ASSERT_EQ(children.size(), std::size(kControls));
-    for (size_t i = 0; i < children.size(); ++i) {
-      const Control& want = kControls[i];
-      HWND got = children[i];
-      SCOPED_TRACE(std::string("control ") + std::to_string(i) + " \"" + want.caption + "\"");
-      EXPECT_EQ(IdOf(got), want.id);
-      EXPECT_EQ(ClassOf(got), want.className);
-      EXPECT_EQ(TextOf(got), want.caption);
-      // The edit control trades WS_BORDER for the sunken client edge.
-      const DWORD style = static_cast<DWORD>(::GetWindowLongA(got, GWL_STYLE));
-      const DWORD exStyle = static_cast<DWORD>(::GetWindowLongA(got, GWL_EXSTYLE));
-      EXPECT_EQ(style & ~WS_BORDER, WS_CHILD | WS_VISIBLE | want.style) << std::hex << style;
-      if (want.className == std::string("Edit")) {
-        EXPECT_TRUE((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE));
-      }
-      // The dialog manager converts the size apart from the place, as this does.
-      RECT expected = want.place;
-      ::MapDialogRect(viewer.m_hWnd, &expected);
-      RECT actual{};
-      ::GetWindowRect(got, &actual);
-      ::MapWindowPoints(nullptr, viewer.m_hWnd, reinterpret_cast<POINT*>(&actual), 2);
-      EXPECT_EQ(actual.left, expected.left);
-      EXPECT_EQ(actual.top, expected.top);
-      EXPECT_EQ(actual.right - actual.left, expected.right);
-      EXPECT_EQ(actual.bottom - actual.top, expected.bottom);
-    }
-
-    std::vector<WORD> tabOrder;
-    HWND first = ::GetNextDlgTabItem(viewer.m_hWnd, nullptr, FALSE);
-    HWND at = first;
-    do {
-      tabOrder.push_back(IdOf(at));
-      at = ::GetNextDlgTabItem(viewer.m_hWnd, at, FALSE);
-    } while (at != first && at != nullptr && tabOrder.size() <= std::size(kControls));
-    std::vector<WORD> expectedOrder;
-    for (const Control& control : kControls) {
-      if (control.style & WS_TABSTOP) expectedOrder.push_back(control.id);
-    }
-    EXPECT_EQ(tabOrder, expectedOrder);
+    ExpectControlsAsInTemplate(viewer.m_hWnd, kControls);
     Close();
   });
   script.Run(viewer);
@@ -120,18 +67,7 @@ TEST_F(ViewerTest, WindowIsAModalFrameOnTheTaskBarCentredInTheWorkArea) {
     EXPECT_TRUE(::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(::GetWindow(window, GW_OWNER), nullptr);
 
-    RECT size{0, 0, 432, 321};
-    ::MapDialogRect(window, &size);
-    const RECT client = viewer.GetClientRect();
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
-
-    LOGFONTA font{};
-    ::GetObjectA(reinterpret_cast<HFONT>(viewer.SendMessage(WM_GETFONT)), sizeof font, &font);
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-    HDC screen = ::GetDC(nullptr);
-    EXPECT_EQ(std::abs(font.lfHeight), ::MulDiv(8, ::GetDeviceCaps(screen, LOGPIXELSY), 72));
-    ::ReleaseDC(nullptr, screen);
+    ExpectDialogSizeAndFont(window, 432, 321, "MS Sans Serif", 8);
 
     RECT work{};
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);

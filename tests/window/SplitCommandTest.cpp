@@ -1,0 +1,388 @@
+// "Split File" in the viewer window: the options dialog over it, the parts
+// the split writes, what the window shows at every message of a run and
+// afterwards, and a run that a full disk ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SplitTestSupport.h"
+#include "TestFiles.h"
+#include "ViewerTestApp.h"
+#include "WindowHarness.h"
+#include "resource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kJump = 2047;  // the jump amount the window starts with
+const char kSplitDialogCaption[] = "Split File Options";
+
+// Letters without a zero byte, so a block shows whole; no two pieces alike.
+std::string Letters(size_t count) {
+  std::string bytes(count, 'a');
+  uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>('a' + (state >> 16) % 26);
+  }
+  return bytes;
+}
+
+bool WaitCursorShown() { return ::GetCursor() == ::LoadCursorA(nullptr, IDC_WAIT); }
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// What the viewer showed while a box was up.
+struct SeenAtBox {
+  std::string display, position;
+  bool waitCursor;
+};
+
+class SplitCommandTest : public ViewerTest {
+ protected:
+  // A source of letters, shown in the window; its folder is the current
+  // directory, as after choosing it with "...".
+  void ShowSource(const std::string& name, size_t size) {
+    bytes = Letters(size);
+    source = dir.File(name);
+    WriteBytes(source, bytes);
+    ::SetCurrentDirectoryA(dir.Path().c_str());
+    Open(source);
+  }
+
+  // Presses "Split File" and, once the options dialog is up over the
+  // disabled viewer, lets look read it, then carries out the actions in it;
+  // the last one closes it.
+  void Split(const std::vector<Action>& actions, std::function<void(HWND)> look = nullptr) {
+    bool driven = false;
+    RunSoon([this, actions, look, &driven] {
+      HWND dialog = ::FindWindowA("#32770", kSplitDialogCaption);
+      ASSERT_NE(dialog, nullptr) << "no options dialog is up";
+      driven = true;
+      EXPECT_EQ(::GetWindow(dialog, GW_OWNER), viewer.m_hWnd);
+      EXPECT_FALSE(::IsWindowEnabled(viewer.m_hWnd));
+      if (look) look(dialog);
+      for (const Action& action : actions) Do(dialog, action);
+    });
+    Click(IDC_SPLIT);
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(::IsWindowEnabled(viewer.m_hWnd));
+    EXPECT_FALSE(WaitCursorShown());
+  }
+
+  // Records what the viewer shows when each box comes up, then answers it.
+  void WatchBoxes(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      boxes.AnswerNext([this](const CaughtBox& box) {
+        seen.push_back({Text(IDC_DISPLAY), Text(IDC_POSITION), WaitCursorShown()});
+        BoxCatcher::Press(box.hWnd, IDOK);
+      });
+    }
+  }
+
+  // The window shows the source from its first block again.
+  void ExpectFirstBlock() const {
+    const size_t shown = std::min(kJump, bytes.size());
+    EXPECT_EQ(Fields(), (ViewerFields{source, bytes.substr(0, shown), std::to_string(kJump), "",
+                                      std::to_string(bytes.size()), std::to_string(shown)}));
+  }
+
+  std::string source, bytes;
+  std::vector<SeenAtBox> seen;
+};
+
+struct Part {
+  const char* name;
+  size_t size;
+};
+
+// A split that runs to its end, is refused, or stops at an output file.
+struct RunCase {
+  const char* name;
+  const char* sourceName;
+  size_t size;
+  std::vector<Action> options;  // typed into the dialog before "Split"
+  std::vector<std::string> messages;
+  size_t shownFrom, shownTo;  // the source bytes shown while a message is up
+  std::vector<Part> parts;    // in the order they take the source
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const RunCase& run, std::ostream* out) { *out << run.name; }
+
+const RunCase kRuns[] = {
+    {"BySize",
+     "source.dat",
+     25000,
+     {Typed(IDC_MAXSIZE, "10000")},
+     {},
+     0,
+     0,
+     {{"File_1.txt", 10000}, {"File_2.txt", 10000}, {"File_3.txt", 5000}}},
+    // Shorter than the jump amount: the window shows it whole afterwards.
+    {"ByCountTheLastPartsTakeWhatIsLeft",
+     "source.dat",
+     10,
+     {Clicked(IDC_SPECIFICCOUNT), Typed(IDC_FILECOUNT, "4")},
+     {},
+     0,
+     0,
+     {{"File_1.txt", 4}, {"File_2.txt", 4}, {"File_3.txt", 2}, {"File_4.txt", 0}}},
+    {"NamesFromTheMaskTheNumberAndTheExtension",
+     "source.dat",
+     3,
+     {Typed(IDC_MAXSIZE, "1"), Typed(IDC_MASK, "part"), Typed(IDC_EXTENSION, ""),
+      Typed(IDC_INCREMENTER, "3")},
+     {},
+     0,
+     0,
+     {{"part3", 1}, {"part6", 1}, {"part9", 1}}},
+    {"SizeMinusOneWritesTheWholeFile",
+     "source.dat",
+     3000,
+     {Typed(IDC_MAXSIZE, "-1")},
+     {},
+     0,
+     0,
+     {{"File_1.txt", 3000}}},
+    {"SizeLeftAtZeroIsRefused",
+     "source.dat",
+     3000,
+     {},
+     {"You must have 1 or more bytes to split a file."},
+     0,
+     kJump,
+     {}},
+    {"MoreFilesThanBytesIsRefused",
+     "source.dat",
+     5,
+     {Clicked(IDC_SPECIFICCOUNT), Typed(IDC_FILECOUNT, "6")},
+     {"The number of bytes is less than the total number of files you wish to create. Please "
+      "try again."},
+     0,
+     5,
+     {}},
+    // The second part's name is the shown file's, which is held open.
+    {"StopsAtAnOutputFileThatCannotBeOpened",
+     "File_2.txt",
+     25000,
+     {Typed(IDC_MAXSIZE, "10000")},
+     {"Error opening output file. Terminating split sequence."},
+     0,
+     10000,
+     {{"File_1.txt", 10000}}},
+};
+
+class SplitRunTest : public SplitCommandTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(SplitRunTest, WritesThePartsAndShowsTheFirstBlockAgain) {
+  const RunCase& run = GetParam();
+  HWND window = nullptr;
+  script.Then([&] {
+    window = viewer.m_hWnd;
+    ShowSource(run.sourceName, run.size);
+    WatchBoxes(run.messages.size());
+    std::vector<Action> actions = run.options;
+    actions.push_back(Clicked(IDOK));
+    Split(actions);
+    ExpectFirstBlock();
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(15));
+
+  EXPECT_EQ(TextsOf(boxes.Boxes()), run.messages);
+  for (const CaughtBox& box : boxes.Boxes()) ExpectMessage(box, box.text, window);
+  ASSERT_EQ(seen.size(), run.messages.size());
+  for (const SeenAtBox& at : seen) {
+    // A refusal comes before the first piece: the first block is still up.
+    EXPECT_TRUE(at.display == bytes.substr(run.shownFrom, run.shownTo - run.shownFrom))
+        << "the box came up over another block";
+    EXPECT_EQ(at.position, std::to_string(run.shownTo));
+  }
+
+  viewer.Reader().Close();
+  std::set<std::string> expectedNames{run.sourceName};
+  size_t offset = 0;
+  for (const Part& part : run.parts) {
+    SCOPED_TRACE(part.name);
+    expectedNames.insert(part.name);
+    EXPECT_EQ(ReadBytes(dir.File(part.name)), bytes.substr(offset, part.size));
+    offset += part.size;
+  }
+  // Together the parts are the source, when the run got to its end.
+  if (run.messages.empty()) {
+    EXPECT_EQ(offset, bytes.size());
+  }
+  EXPECT_EQ(NamesIn(dir.Path()), expectedNames);
+  EXPECT_TRUE(ReadBytes(source) == bytes) << "the source changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SplitRunTest, ::testing::ValuesIn(kRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SplitCommandTest, WithNoFileOpenAsksForOneAndShowsNoDialog) {
+  CreatedWindows created;
+  HWND window = nullptr;
+  script.Then([&] {
+    window = viewer.m_hWnd;
+    const ViewerFields before = Fields();
+    Click(IDC_SPLIT);
+    EXPECT_EQ(Fields(), before);
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(10));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  ExpectMessage(boxes.Boxes()[0], "Please select a file to split before attempting to split it.",
+                window);
+  for (const auto& made : created.All()) EXPECT_NE(made.caption, kSplitDialogCaption);
+}
+
+// Cancel, also with a box that does not read, splits nothing and leaves the
+// window as it was: here at its second block.
+struct CancelCase {
+  const char* name;
+  std::vector<Action> actions;
+  std::vector<std::string> messages;
+};
+
+void PrintTo(const CancelCase& cancel, std::ostream* out) { *out << cancel.name; }
+
+const CancelCase kCancels[] = {
+    {"Plain", {Typed(IDC_MAXSIZE, "10"), Clicked(IDCANCEL)}, {}},
+    {"AfterABadIncrementer",
+     {Typed(IDC_MAXSIZE, "10"), Typed(IDC_INCREMENTER, "abc"), Clicked(IDCANCEL)},
+     {"Please enter an integer."}},
+};
+
+class SplitCancelTest : public SplitCommandTest,
+                        public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(SplitCancelTest, LeavesTheWindowAsItWas) {
+  HWND dialogOfMessage = nullptr;
+  script.Then([&] {
+    ShowSource("source.dat", 25000);
+    Click(IDOK);
+    const ViewerFields before = Fields();
+    boxes.AnswerNext([&](const CaughtBox& box) {
+      dialogOfMessage = ::FindWindowA("#32770", kSplitDialogCaption);
+      BoxCatcher::Press(box.hWnd, IDOK);
+    });
+    Split(GetParam().actions);
+    EXPECT_EQ(Fields(), before);
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(10));
+  EXPECT_EQ(TextsOf(boxes.Boxes()), GetParam().messages);
+  for (const CaughtBox& box : boxes.Boxes()) ExpectMessage(box, box.text, dialogOfMessage);
+  EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"source.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SplitCancelTest, ::testing::ValuesIn(kCancels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SplitCommandTest, EverySplitStartsFromTheDefaults) {
+  SplitView second{};
+  script.Then([&] {
+    ShowSource("source.dat", 6);
+    Split({Clicked(IDC_SPECIFICCOUNT), Typed(IDC_FILECOUNT, "2"), Typed(IDC_MASK, "part"),
+           Typed(IDC_EXTENSION, ".bin"), Typed(IDC_INCREMENTER, "5"), Clicked(IDOK)});
+    Split({Clicked(IDCANCEL)}, [&second](HWND dialog) { second = ViewOf(dialog); });
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(10));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(second, kDefaultView);
+  EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"source.dat", "part5.bin", "part10.bin"}));
+}
+
+// A folder of its own on the small file system, the current directory while
+// the object lives.
+class FullDiskFolder {
+ public:
+  explicit FullDiskFolder(const std::string& fileSystem)
+      : m_path(fileSystem + PathSeparator() + "window-split-" +
+               std::to_string(::GetCurrentProcessId())) {
+    fs::create_directory(m_path);
+    ::SetCurrentDirectoryA(m_path.c_str());
+  }
+  ~FullDiskFolder() {
+    ::SetCurrentDirectoryA(fs::temp_directory_path().string().c_str());
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+  }
+  FullDiskFolder(const FullDiskFolder&) = delete;
+  FullDiskFolder& operator=(const FullDiskFolder&) = delete;
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+TEST_F(SplitCommandTest, FullDiskEndsTheSplitWithTheLastPieceShownAndTheWindowUsable) {
+  const std::string fileSystem = SmallFileSystemDir();
+  if (fileSystem.empty()) GTEST_SKIP() << "PLANKVIEW_FULL_DIR names no small file system to fill";
+  constexpr size_t kSize = 400000;  // more than the small file system holds
+  HWND window = nullptr;
+  uint64_t stoppedAt = 0;
+  std::string part;
+  script.Then([&] {
+    window = viewer.m_hWnd;
+    ShowSource("source.dat", kSize);
+    FullDiskFolder folder(fileSystem);
+    part = folder.Path() + PathSeparator() + "File_1.txt";
+    WatchBoxes(1);
+    Split({Typed(IDC_MAXSIZE, "400000"), Clicked(IDOK)});
+    ASSERT_EQ(seen.size(), 1u);
+
+    // When the box came up, the window showed the piece whose write failed.
+    stoppedAt = std::stoull(seen[0].position);
+    EXPECT_EQ(stoppedAt % 10000, 0u);
+    EXPECT_GE(stoppedAt, 10000u);
+    EXPECT_LT(stoppedAt, kSize);
+    if (stoppedAt >= 10000 && stoppedAt <= kSize) {
+      EXPECT_TRUE(seen[0].display == bytes.substr(stoppedAt - 10000, 10000))
+          << "the box came up over another block";
+    }
+    EXPECT_FALSE(seen[0].waitCursor);
+    // No first block afterwards.
+    EXPECT_EQ(Text(IDC_POSITION), seen[0].position);
+    EXPECT_TRUE(Text(IDC_DISPLAY) == seen[0].display);
+
+    // The part was closed as far as it got.
+    const uint64_t written = FileSizeOf(part);
+    EXPECT_LE(written, stoppedAt);
+    EXPECT_TRUE(ReadBytes(part) == bytes.substr(0, written));
+
+    // The window goes on from where the split stopped.
+    Click(IDOK);
+    EXPECT_TRUE(Text(IDC_DISPLAY) == bytes.substr(stoppedAt, kJump));
+    EXPECT_EQ(Text(IDC_POSITION), std::to_string(stoppedAt + kJump));
+    Click(IDC_BEGINNING);
+    ExpectFirstBlock();
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(30));
+
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  const CaughtBox& box = boxes.Boxes()[0];
+  EXPECT_EQ(box.text, "Disk full while accessing " + part + ".");
+  EXPECT_EQ(box.caption, "split_tests");
+  EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_HAND));
+  EXPECT_EQ(box.owner, window);
+  viewer.Reader().Close();
+  EXPECT_TRUE(ReadBytes(source) == bytes) << "the source changed";
+}
+
+}  // namespace
