@@ -7,8 +7,8 @@
 //
 //   window_split_bench SOURCE MASK PART_BYTES
 //
-// SOURCE is opened from its own folder, which becomes the current one, so a
-// relative MASK puts the parts beside it. Prints one line:
+// The open-file dialog is taken to SOURCE's folder, which it makes the current
+// one, so a relative MASK puts the parts beside the source. Prints one line:
 //   mode=window seconds=S dialog_seconds=D parts=K bytes=B peak_bytes=P
 // where D is the part of S spent before the options dialog starts to go away.
 #include <windows.h>
@@ -81,8 +81,10 @@ uint64_t PeakMemoryBytes() {
 // that is once the dialog is set up.
 class Driver {
  public:
-  Driver(std::string fileName, std::string mask, std::string partBytes, FirstBlock expected)
-      : m_fileName(std::move(fileName)),
+  Driver(std::string path, std::string folder, std::string mask, std::string partBytes,
+         FirstBlock expected)
+      : m_path(std::move(path)),
+        m_folder(std::move(folder)),
         m_mask(std::move(mask)),
         m_partBytes(std::move(partBytes)),
         m_expected(std::move(expected)) {}
@@ -177,12 +179,13 @@ class Driver {
       case State::browsing:
         if (m_answered) return;
         if (HWND dialog = Owned()) {
-          m_answered = true;
-          HWND name = ::GetDlgItem(dialog, kFileNameBox);
-          // In the platform's dialog the name box is a combo box holding an edit.
-          HWND combo = ::FindWindowExA(name, nullptr, "ComboBox", nullptr);
-          HWND edit = ::FindWindowExA(combo != nullptr ? combo : name, nullptr, "Edit", nullptr);
-          ::SetWindowTextA(edit != nullptr ? edit : name, m_fileName.c_str());
+          // The dialog may start in a folder it remembers, and the folder it
+          // shows becomes the current one: go to the source's folder first,
+          // then choose the file.
+          const bool inFolder = m_wentToFolder;
+          TypeFileName(dialog, inFolder ? m_path : m_folder);
+          m_wentToFolder = true;
+          m_answered = inFolder;
           ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
         }
         return;
@@ -222,6 +225,14 @@ class Driver {
     }
   }
 
+  static void TypeFileName(HWND dialog, const std::string& text) {
+    HWND name = ::GetDlgItem(dialog, kFileNameBox);
+    // In the platform's dialog the name box is a combo box holding an edit.
+    HWND combo = ::FindWindowExA(name, nullptr, "ComboBox", nullptr);
+    HWND edit = ::FindWindowExA(combo != nullptr ? combo : name, nullptr, "Edit", nullptr);
+    ::SetWindowTextA(edit != nullptr ? edit : name, text.c_str());
+  }
+
   // The viewer shows the source's first block, as a user would read it.
   void CheckShown(const char* when) {
     const std::string position = TextOf(Item(IDC_POSITION));
@@ -230,18 +241,35 @@ class Driver {
         size != std::to_string(m_expected.size)) {
       return Fail(std::string(when) + ": position " + position + ", size " + size);
     }
-    if (TextOf(Item(IDC_DISPLAY)) != m_expected.display) {
-      return Fail(std::string(when) + ": the display box does not show the first block");
+    const std::string shown = TextOf(Item(IDC_DISPLAY));
+    if (shown != m_expected.display) {
+      size_t at = 0;
+      while (at < shown.size() && at < m_expected.display.size() &&
+             shown[at] == m_expected.display[at]) {
+        ++at;
+      }
+      char detail[160];
+      std::snprintf(detail, sizeof detail,
+                    ": the display box shows %zu bytes, the first block has %zu; they differ "
+                    "from byte %zu (0x%02X shown, 0x%02X in the file)",
+                    shown.size(), m_expected.display.size(), at,
+                    at < shown.size() ? static_cast<unsigned char>(shown[at]) : 0u,
+                    at < m_expected.display.size()
+                        ? static_cast<unsigned char>(m_expected.display[at])
+                        : 0u);
+      return Fail(when + std::string(detail));
     }
   }
 
   static Driver* s_driver;
 
-  const std::string m_fileName;
+  const std::string m_path;
+  const std::string m_folder;
   const std::string m_mask;
   const std::string m_partBytes;
   const FirstBlock m_expected;
   State m_state = State::start;
+  bool m_wentToFolder = false;
   bool m_answered = false;
   std::string m_error;
   HHOOK m_hook = nullptr;
@@ -281,11 +309,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", full);
     return 1;
   }
-  const std::string fileName = name;
+  const std::string path = full;
   *name = '\0';
-  ::SetCurrentDirectoryA(full);
+  const std::string folder = full;
+  ::SetCurrentDirectoryA(folder.c_str());
 
-  Driver driver(fileName, mask, partBytes, expected);
+  Driver driver(path, folder, mask, partBytes, expected);
   driver.Start();
   // The program's own start: the viewer, modal, until it closes.
   theApp.InitInstance();
