@@ -1,6 +1,7 @@
 # Shared by the split benchmarks (sourced, not run): the scratch folder and its
 # source files, timing, checking the parts, and printing the figures.
 # The sourcing script sets bench_name, root and source_bytes first.
+# shellcheck shell=bash disable=SC2154
 
 say() { printf '%s\n' "$*" >&2; }
 die() {
