@@ -249,14 +249,13 @@ class Driver {
         ++at;
       }
       char detail[160];
-      std::snprintf(detail, sizeof detail,
-                    ": the display box shows %zu bytes, the first block has %zu; they differ "
-                    "from byte %zu (0x%02X shown, 0x%02X in the file)",
-                    shown.size(), m_expected.display.size(), at,
-                    at < shown.size() ? static_cast<unsigned char>(shown[at]) : 0u,
-                    at < m_expected.display.size()
-                        ? static_cast<unsigned char>(m_expected.display[at])
-                        : 0u);
+      std::snprintf(
+          detail, sizeof detail,
+          ": the display box shows %zu bytes, the first block has %zu; they differ "
+          "from byte %zu (0x%02X shown, 0x%02X in the file)",
+          shown.size(), m_expected.display.size(), at,
+          at < shown.size() ? static_cast<unsigned char>(shown[at]) : 0u,
+          at < m_expected.display.size() ? static_cast<unsigned char>(m_expected.display[at]) : 0u);
       return Fail(when + std::string(detail));
     }
   }
