@@ -1,0 +1,119 @@
+# Shared by the split benchmarks (sourced, not run): the scratch folder and its
+# source files, timing, checking the parts, and printing the figures.
+# The sourcing script sets bench_name, root and source_bytes first.
+# shellcheck shell=bash disable=SC2154
+
+say() { printf '%s\n' "$*" >&2; }
+die() {
+  say "$bench_name: $*"
+  exit 1
+}
+
+# Builds the given targets of one preset, quietly.
+build_targets() {
+  local preset=$1
+  shift
+  (cd "$root" && cmake --preset "$preset" >/dev/null &&
+    cmake --build --preset "$preset" --target "$@" >/dev/null) || die "$preset build failed"
+}
+
+# Makes $work on a real disk with room for the source and one run's output,
+# removed on exit, interrupted or not; $src and $out live in it.
+make_scratch() {
+  local base=${BENCH_DIR:-$root/build} fstype need free
+  mkdir -p "$base"
+  fstype=$(stat -f -c %T "$base")
+  case $fstype in tmpfs | ramfs) die "$base is on $fstype; set BENCH_DIR to a folder on a disk" ;; esac
+  need=$((3 * source_bytes))
+  free=$(df -B1 --output=avail "$base" | tail -n 1 | tr -d ' ')
+  [ "$free" -ge "$need" ] || die "$base has $free bytes free, $need needed"
+  work=$(mktemp -d "$base/$bench_name.XXXXXX")
+  trap scratch_cleanup EXIT
+  trap 'exit 130' INT TERM
+  src=$work/source.bin
+  out=$work/out
+}
+scratch_cleanup() {
+  rm -rf "$work"
+  if declare -F bench_cleanup >/dev/null; then bench_cleanup; fi
+}
+
+# Random bytes with the zeros replaced: the engine shows each piece up to its
+# first zero byte, so zero-free content (like text) is its costliest input.
+# The small source is the first small_bytes of it.
+make_sources() {
+  local small=$1 small_bytes=$2
+  say "making a 1 GiB source in $work..."
+  head -c "$source_bytes" /dev/urandom | tr '\000' '\001' >"$src"
+  head -c "$small_bytes" "$src" >"$small"
+  sync                            # the source's own writeback out of the way
+  cat "$src" "$small" >/dev/null  # page cache warm
+}
+
+# Wine sees the Unix root as drive Z:.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# No sync here: it made run times swing by half on these machines; a deleted
+# part has nothing left to write back anyway.
+fresh_out() {
+  rm -rf "$out"
+  mkdir "$out"
+}
+
+now_ns() { date +%s%N; }
+
+# Runs a command, prints its wall time in seconds.
+time_cmd() {
+  local t0 t1
+  t0=$(now_ns)
+  "$@"
+  t1=$(now_ns)
+  awk -v d=$((t1 - t0)) 'BEGIN { printf "%.6f", d / 1e9 }'
+}
+
+field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p"; }
+
+# The parts must be the source cut in order; a fast wrong split means nothing.
+# Part count and total size against what the benchmark's line says.
+check_parts() {
+  local line=$1 what=$2 parts bytes total
+  parts=$(field parts <<<"$line")
+  bytes=$(field bytes <<<"$line")
+  [ "$(find "$out" -type f | wc -l)" -eq "$parts" ] || die "$what: wrong number of parts"
+  total=$(find "$out" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+  [ "$total" -eq "$bytes" ] || die "$what: parts hold $total bytes, source $bytes"
+}
+# Every part but the last holds exactly part_bytes.
+check_part_sizes() {
+  local parts=$1 part_bytes=$2 what=$3 k size
+  for ((k = 1; k < parts; ++k)); do
+    size=$(stat -c %s "$out/File_$k.txt") || die "$what: File_$k.txt missing"
+    [ "$size" -eq "$part_bytes" ] || die "$what: File_$k.txt holds $size bytes, not $part_bytes"
+  done
+}
+check_content() {
+  local parts=$1 source=$2 what=$3 k
+  for ((k = 1; k <= parts; ++k)); do cat "$out/File_$k.txt"; done | cmp -s - "$source" \
+    || die "$what: parts differ from the source"
+}
+
+max() { if [ "$1" -gt "$2" ]; then echo "$1"; else echo "$2"; fi; }
+
+# --- figures: every run of each kept, the best one reported -----------------
+declare -A times
+record() { times[$1]="${times[$1]:-} $2"; }
+best() { tr ' ' '\n' <<<"${times[$1]}" | awk 'NF { if (b == "" || $1 < b) b = $1 } END { print b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# "ok" when a <= limit * b.
+verdict() { awk -v a="$1" -v b="$2" -v l="$3" 'BEGIN { print (a <= l * b) ? "ok" : "OVER" }'; }
+
+show_time() { printf '  %-34s %8.3f s   (runs:%s)\n' "$1" "$(best "$2")" "${times[$2]}"; }
+show_ratio() { printf '  %-34s %8s\n' "$1" "$2"; }
+show_target() { printf '  %-34s %8s   target <= %s  %s\n' "$1" "$2" "$3" "$4"; }
+
+kib() { echo $(($1 / 1024)); }
+# Label, small-file peak, large-file peak.
+show_memory() {
+  printf '  %-34s %8s KiB / %s KiB   ratio %s (flat: about 1)\n' "$1" \
+    "$(kib "$2")" "$(kib "$3")" "$(ratio "$3" "$2")"
+}

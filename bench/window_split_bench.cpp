@@ -1,0 +1,333 @@
+// window_split_bench: times one split through the program's own viewer window,
+// driven from inside its message loops as a user would drive it: the program's
+// application starts the viewer, "..." opens the source through the open-file
+// dialog, "Split File" opens the options dialog, the max size and the mask are
+// typed into its boxes and "Split" is pressed. The time runs from that press
+// until the command returns, with the viewer showing the first block again.
+//
+//   window_split_bench SOURCE MASK PART_BYTES
+//
+// The open-file dialog is taken to SOURCE's folder, which it makes the current
+// one, so a relative MASK puts the parts beside the source. Prints one line:
+//   mode=window seconds=S dialog_seconds=D parts=K bytes=B peak_bytes=P
+// where D is the part of S spent before the options dialog starts to go away.
+#include <windows.h>
+// windows.h first: psapi.h uses its types.
+#include <psapi.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "CBlockReader.h"
+#include "CFileSplitter.h"
+#include "CViewerApp.h"
+#include "CViewerDlg.h"
+#include "SplitOptions.h"
+#include "ZeroScan.h"
+#include "resource.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFileNameBox = 0x47C;  // the open-file dialog's name box (cmb13)
+// Long enough for a 1 GiB split on a slow day; a stuck run fails instead of hanging.
+constexpr auto kTimeLimit = std::chrono::minutes(5);
+
+CViewerApp theApp;
+
+std::string TextOf(HWND window) { return CWnd::TextOf(window); }
+
+// What a user sees of a block right after opening or splitting: the display
+// box up to the first zero byte, and the position after the block.
+struct FirstBlock {
+  std::string display;
+  uint64_t position = 0;
+  uint64_t size = 0;
+};
+
+bool ReadFirstBlock(const std::string& path, FirstBlock* block) {
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size = {};
+  ::GetFileSizeEx(file, &size);
+  char buffer[CBlockReader::defaultJump] = {};
+  DWORD got = 0;
+  const bool ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE;
+  ::CloseHandle(file);
+  block->display.assign(buffer, LengthToFirstZero(buffer, got));
+  block->position = got;
+  block->size = static_cast<uint64_t>(size.QuadPart);
+  return ok;
+}
+
+uint64_t PeakMemoryBytes() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
+}
+
+// The steps, run from a thread timer in whichever modal loop is up. A step
+// that presses a button returns only when the button's command has ended, so
+// the steps for the dialogs it opens run nested inside it, from the dialog's
+// own loop; a timer message comes only once that loop has nothing else to do,
+// that is once the dialog is set up.
+class Driver {
+ public:
+  Driver(std::string path, std::string folder, std::string mask, std::string partBytes,
+         FirstBlock expected)
+      : m_path(std::move(path)),
+        m_folder(std::move(folder)),
+        m_mask(std::move(mask)),
+        m_partBytes(std::move(partBytes)),
+        m_expected(std::move(expected)) {}
+
+  void Start() {
+    s_driver = this;
+    m_deadline = Clock::now() + kTimeLimit;
+    m_hook = ::SetWindowsHookExA(WH_CBT, &Driver::Hook, nullptr, ::GetCurrentThreadId());
+    m_timer = ::SetTimer(nullptr, 0, 10, &Driver::OnTimer);
+  }
+
+  void Stop() {
+    ::KillTimer(nullptr, m_timer);
+    ::UnhookWindowsHookEx(m_hook);
+    s_driver = nullptr;
+  }
+
+  bool Done() const { return m_state == State::done && m_error.empty(); }
+  const std::string& Error() const { return m_error; }
+  double Seconds() const { return Between(m_pressed, m_returned); }
+  double DialogSeconds() const { return Between(m_pressed, m_dialogGoing); }
+
+ private:
+  enum class State { start, browsing, opened, splitting, split, done };
+
+  static double Between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  }
+
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (s_driver != nullptr) s_driver->Tick();
+  }
+
+  // Notes when the options dialog starts to be destroyed.
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    Driver* self = s_driver;
+    if (code == HCBT_DESTROYWND && self != nullptr && self->m_splitDialog != nullptr &&
+        reinterpret_cast<HWND>(wParam) == self->m_splitDialog) {
+      self->m_dialogGoing = Clock::now();
+      self->m_splitDialog = nullptr;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  HWND Viewer() const {
+    CWnd* main = theApp.m_pMainWnd;
+    return main != nullptr ? main->m_hWnd : nullptr;
+  }
+  HWND Item(int id) const { return ::GetDlgItem(Viewer(), id); }
+  void Click(HWND button) const { ::SendMessageA(button, BM_CLICK, 0, 0); }
+
+  // The visible window the viewer owns (a dialog or box it opened), if any.
+  HWND Owned() const {
+    struct Search {
+      HWND owner;
+      HWND found;
+    } search{Viewer(), nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          if (::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == s->owner) {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  void Fail(const std::string& error) {
+    if (m_error.empty()) m_error = error;
+    // Whatever is open goes, innermost first, so that the viewer can close.
+    if (HWND owned = Owned()) ::PostMessageA(owned, WM_COMMAND, IDCANCEL, 0);
+    ::PostMessageA(Viewer(), WM_COMMAND, IDCANCEL, 0);
+    m_state = State::done;
+  }
+
+  void Tick() {
+    if (Viewer() == nullptr || m_state == State::done) return;
+    if (Clock::now() > m_deadline) return Fail("time limit passed");
+    switch (m_state) {
+      case State::start:
+        m_state = State::browsing;
+        Click(Item(IDC_BROWSE));
+        if (!m_answered) return Fail("the open-file dialog did not open");
+        CheckShown("after opening");
+        if (m_state == State::done) return;
+        m_state = State::opened;
+        return;
+      case State::browsing:
+        if (m_answered) return;
+        if (HWND dialog = Owned()) {
+          // The dialog may start in a folder it remembers, and the folder it
+          // shows becomes the current one: go to the source's folder first,
+          // then choose the file.
+          const bool inFolder = m_wentToFolder;
+          TypeFileName(dialog, inFolder ? m_path : m_folder);
+          m_wentToFolder = true;
+          m_answered = inFolder;
+          ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        }
+        return;
+      case State::opened:
+        m_state = State::splitting;
+        Click(Item(IDC_SPLIT));
+        m_returned = Clock::now();
+        if (m_state == State::splitting) return Fail("the options dialog did not open");
+        CheckShown("after the split");
+        if (m_state == State::done) return;
+        m_state = State::done;
+        ::PostMessageA(Viewer(), WM_COMMAND, IDCANCEL, 0);
+        return;
+      case State::splitting:
+        if (HWND dialog = Owned()) {
+          if (::GetDlgItem(dialog, IDC_MAXSIZE) == nullptr) {
+            return Fail("not the options dialog: " + TextOf(dialog));
+          }
+          ::SetWindowTextA(::GetDlgItem(dialog, IDC_MAXSIZE), m_partBytes.c_str());
+          ::SetWindowTextA(::GetDlgItem(dialog, IDC_MASK), m_mask.c_str());
+          m_splitDialog = dialog;
+          m_state = State::split;
+          m_pressed = Clock::now();
+          Click(::GetDlgItem(dialog, IDOK));
+        }
+        return;
+      case State::split:
+        // Only a message can pump now: the engine refused or an output failed.
+        if (HWND box = Owned()) {
+          const std::string text = TextOf(::GetDlgItem(box, 0xFFFF));
+          ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+          Fail("the split showed a message: " + text);
+        }
+        return;
+      case State::done:
+        return;
+    }
+  }
+
+  static void TypeFileName(HWND dialog, const std::string& text) {
+    HWND name = ::GetDlgItem(dialog, kFileNameBox);
+    // In the platform's dialog the name box is a combo box holding an edit.
+    HWND combo = ::FindWindowExA(name, nullptr, "ComboBox", nullptr);
+    HWND edit = ::FindWindowExA(combo != nullptr ? combo : name, nullptr, "Edit", nullptr);
+    ::SetWindowTextA(edit != nullptr ? edit : name, text.c_str());
+  }
+
+  // The viewer shows the source's first block, as a user would read it.
+  void CheckShown(const char* when) {
+    const std::string position = TextOf(Item(IDC_POSITION));
+    const std::string size = TextOf(Item(IDC_FILESIZE));
+    if (position != std::to_string(m_expected.position) ||
+        size != std::to_string(m_expected.size)) {
+      return Fail(std::string(when) + ": position " + position + ", size " + size);
+    }
+    const std::string shown = TextOf(Item(IDC_DISPLAY));
+    if (shown != m_expected.display) {
+      size_t at = 0;
+      while (at < shown.size() && at < m_expected.display.size() &&
+             shown[at] == m_expected.display[at]) {
+        ++at;
+      }
+      char detail[160];
+      std::snprintf(
+          detail, sizeof detail,
+          ": the display box shows %zu bytes, the first block has %zu; they differ "
+          "from byte %zu (0x%02X shown, 0x%02X in the file)",
+          shown.size(), m_expected.display.size(), at,
+          at < shown.size() ? static_cast<unsigned char>(shown[at]) : 0u,
+          at < m_expected.display.size() ? static_cast<unsigned char>(m_expected.display[at]) : 0u);
+      return Fail(when + std::string(detail));
+    }
+  }
+
+  static Driver* s_driver;
+
+  const std::string m_path;
+  const std::string m_folder;
+  const std::string m_mask;
+  const std::string m_partBytes;
+  const FirstBlock m_expected;
+  State m_state = State::start;
+  bool m_wentToFolder = false;
+  bool m_answered = false;
+  std::string m_error;
+  HHOOK m_hook = nullptr;
+  UINT_PTR m_timer = 0;
+  HWND m_splitDialog = nullptr;
+  Clock::time_point m_deadline;
+  Clock::time_point m_pressed;
+  Clock::time_point m_dialogGoing;
+  Clock::time_point m_returned;
+};
+
+Driver* Driver::s_driver = nullptr;
+
+int Usage() {
+  std::fprintf(stderr, "usage: window_split_bench SOURCE MASK PART_BYTES\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return Usage();
+  const std::string source = argv[1];
+  const std::string mask = argv[2];
+  const std::string partBytes = argv[3];
+  char* end = nullptr;
+  const unsigned long long part = std::strtoull(partBytes.c_str(), &end, 10);
+  if (*end != '\0' || part == 0 || part > UINT32_MAX) return Usage();
+
+  char full[MAX_PATH] = {};
+  char* name = nullptr;
+  if (::GetFullPathNameA(source.c_str(), MAX_PATH, full, &name) == 0 || name == nullptr) {
+    return Usage();
+  }
+  FirstBlock expected;
+  if (!ReadFirstBlock(full, &expected)) {
+    std::fprintf(stderr, "cannot read %s\n", full);
+    return 1;
+  }
+  const std::string path = full;
+  *name = '\0';
+  const std::string folder = full;
+  ::SetCurrentDirectoryA(folder.c_str());
+
+  Driver driver(path, folder, mask, partBytes, expected);
+  driver.Start();
+  // The program's own start: the viewer, modal, until it closes.
+  theApp.InitInstance();
+  driver.Stop();
+  if (!driver.Done()) {
+    std::fprintf(stderr, "window split: %s\n",
+                 driver.Error().empty() ? "did not finish" : driver.Error().c_str());
+    return 1;
+  }
+  SplitOptions options;
+  options.maxFileSize = static_cast<uint32_t>(part);
+  const uint64_t parts = CFileSplitter::Plan(options, expected.size).count;
+  std::printf("mode=window seconds=%.6f dialog_seconds=%.6f parts=%" PRIu64 " bytes=%" PRIu64
+              " peak_bytes=%" PRIu64 "\n",
+              driver.Seconds(), driver.DialogSeconds(), parts, expected.size, PeakMemoryBytes());
+  return 0;
+}
