@@ -120,6 +120,9 @@ void CViewerDlg::OnSplit() {
     return;
   }
   if (dialog.DoModal() != IDOK) return;
+  // The pieces of the split and the first block after it reach the controls
+  // in one push, at the end.
+  PushHold hold(*this);
   CFileSplitter splitter(*this);
   splitter.Run(m_reader, dialog.m_options);
   // Not reached when a file error ended the split: the window then keeps
@@ -154,14 +157,16 @@ void CViewerDlg::ShowMessage(const char* text) {
   AfxMessageBox(text);
 }
 
-void CViewerDlg::BeginBusy() {
-  AfxGetApp()->BeginWaitCursor();
-  m_holdPushes = true;
+CViewerDlg::PushHold::PushHold(CViewerDlg& window) : m_window(window) {
+  m_window.m_holdPushes = true;
 }
 
-// Also reached on the way out of a file error, before its box is shown.
-void CViewerDlg::EndBusy() {
-  m_holdPushes = false;
-  FlushHeldPush();
-  AfxGetApp()->EndWaitCursor();
+CViewerDlg::PushHold::~PushHold() {
+  m_window.m_holdPushes = false;
+  m_window.FlushHeldPush();
 }
+
+void CViewerDlg::BeginBusy() { AfxGetApp()->BeginWaitCursor(); }
+
+// Also reached on the way out of a file error, before its box is shown.
+void CViewerDlg::EndBusy() { AfxGetApp()->EndWaitCursor(); }

@@ -45,17 +45,28 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void ShowMessage(const char* text) override;
   void BeginBusy() override;
   void EndBusy() override;
-  // Brings the controls up to date with a push held back during a split.
-  void FlushHeldPush();
   // Ends the system menu with a separator and the About entry.
   void AddAboutEntry();
 
+  // Nothing is repainted until a split command ends, so while one of these
+  // lives the pushes are held back: pulls have nothing to copy, since the
+  // fields are what the controls would show. The push last held is done
+  // before anything can be seen: at a message box, and when the hold ends,
+  // also on the way out of a file error before the framework shows its box.
+  class PushHold {
+   public:
+    explicit PushHold(CViewerDlg& window);
+    ~PushHold();
+    PushHold(const PushHold&) = delete;
+    PushHold& operator=(const PushHold&) = delete;
+
+   private:
+    CViewerDlg& m_window;
+  };
+  void FlushHeldPush();
+
   CBlockReader m_reader;
   HICON m_hIcon;
-  // During a split nothing is repainted until it ends, so the per-piece
-  // pushes are held back and done once, before anything can be seen: at a
-  // message and at the end of the run. Meanwhile the fields are what the
-  // controls would show, so pulls have nothing to copy.
   bool m_holdPushes = false;
   bool m_pushHeld = false;
 };

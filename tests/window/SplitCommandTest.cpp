@@ -117,6 +117,9 @@ struct RunCase {
   std::vector<std::string> messages;
   size_t shownFrom, shownTo;  // the source bytes shown while a message is up
   std::vector<Part> parts;    // in the order they take the source
+  // The display box is set once, when the run ends, and once more before a
+  // box that comes up after pieces were read.
+  int displaySets = 1;
 };
 
 // Failures name the case, not its bytes.
@@ -182,7 +185,40 @@ const RunCase kRuns[] = {
      {"Error opening output file. Terminating split sequence."},
      0,
      10000,
-     {{"File_1.txt", 10000}}},
+     {{"File_1.txt", 10000}},
+     2},
+};
+
+// Counts the texts set into one window of this thread while it lives.
+class SetTextCounter {
+ public:
+  explicit SetTextCounter(HWND window) : m_window(window) {
+    s_counter = this;
+    m_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~SetTextCounter() {
+    ::UnhookWindowsHookEx(m_hook);
+    s_counter = nullptr;
+  }
+  SetTextCounter(const SetTextCounter&) = delete;
+  SetTextCounter& operator=(const SetTextCounter&) = delete;
+
+  int Count() const { return m_count; }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_counter != nullptr && sent->hwnd == s_counter->m_window &&
+        sent->message == WM_SETTEXT) {
+      ++s_counter->m_count;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline SetTextCounter* s_counter = nullptr;
+  HWND m_window;
+  HHOOK m_hook = nullptr;
+  int m_count = 0;
 };
 
 class SplitRunTest : public SplitCommandTest, public ::testing::WithParamInterface<RunCase> {};
@@ -196,7 +232,12 @@ TEST_P(SplitRunTest, WritesThePartsAndShowsTheFirstBlockAgain) {
     WatchBoxes(run.messages.size());
     std::vector<Action> actions = run.options;
     actions.push_back(Clicked(IDOK));
-    Split(actions);
+    {
+      SetTextCounter sets(Item(IDC_DISPLAY));
+      Split(actions);
+      // Nothing repaints during the run, so its pieces are not pushed one by one.
+      EXPECT_EQ(sets.Count(), run.displaySets);
+    }
     ExpectFirstBlock();
     Close();
   });
