@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <regex>
 #include <string>
+
+#include "resource.h"
 
 namespace {
 
@@ -19,14 +22,16 @@ std::string ProgramPath() {
 
 struct Found {
   DWORD processId;
+  HWND owner;  // the window it must be owned by, or null for a top one
   HWND window;
 };
 
 BOOL CALLBACK FindTopWindow(HWND window, LPARAM param) {
   auto* found = reinterpret_cast<Found*>(param);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  if (owner == found->processId && ::IsWindowVisible(window)) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process == found->processId && ::IsWindowVisible(window) &&
+      ::GetWindow(window, GW_OWNER) == found->owner) {
     found->window = window;
     return FALSE;
   }
@@ -39,6 +44,25 @@ std::string TextOf(HWND window) {
   return text;
 }
 
+// The visible window of the process owned by owner (null: an unowned one), once it is up.
+HWND WaitForWindow(DWORD processId, HWND owner) {
+  Found found{processId, owner, nullptr};
+  for (int tries = 0; tries < 100 && found.window == nullptr; ++tries) {
+    ::EnumWindows(&FindTopWindow, reinterpret_cast<LPARAM>(&found));
+    if (found.window == nullptr) ::Sleep(50);
+  }
+  return found.window;
+}
+
+// True once the window is gone or hidden.
+bool WaitUntilGone(HWND window) {
+  for (int tries = 0; tries < 100; ++tries) {
+    if (!::IsWindow(window) || !::IsWindowVisible(window)) return true;
+    ::Sleep(50);
+  }
+  return false;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,12 +73,7 @@ class ProgramTest : public ::testing::Test {
                                  &startup, &process))
         << "cannot start " << command << ": error " << ::GetLastError();
     ::WaitForInputIdle(process.hProcess, 10000);
-    Found found{process.dwProcessId, nullptr};
-    for (int tries = 0; tries < 100 && found.window == nullptr; ++tries) {
-      ::EnumWindows(&FindTopWindow, reinterpret_cast<LPARAM>(&found));
-      if (found.window == nullptr) ::Sleep(50);
-    }
-    window = found.window;
+    window = WaitForWindow(process.dwProcessId, nullptr);
     ASSERT_NE(window, nullptr) << "the program showed no window";
   }
 
@@ -107,6 +126,33 @@ TEST_F(ProgramTest, EndsOnEsc) {
 
 TEST_F(ProgramTest, EndsOnTheCloseBox) {
   ::PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(ExitCodeWithin(10000), 0);
+}
+
+// The program's own dialogs and strings are in the program file itself.
+TEST_F(ProgramTest, OpensTheAboutBoxFromItsSystemMenuAndAsksForAFileBeforeSplitting) {
+  ::PostMessageA(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  HWND about = WaitForWindow(process.dwProcessId, window);
+  ASSERT_NE(about, nullptr) << "no About box";
+  EXPECT_EQ(TextOf(about), "About Plankview");
+  EXPECT_FALSE(::IsWindowEnabled(window));
+  EXPECT_TRUE(std::regex_match(TextOf(::GetDlgItem(about, IDC_BUILD)),
+                               std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4} - "
+                                          "[0-9]{2}:[0-9]{2}:[0-9]{2}")))
+      << TextOf(::GetDlgItem(about, IDC_BUILD));
+  ::PostMessageA(about, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntilGone(about));
+
+  ::PostMessageA(::GetDlgItem(window, IDC_SPLIT), BM_CLICK, 0, 0);
+  HWND box = WaitForWindow(process.dwProcessId, window);
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(TextOf(box), "Plankview");
+  EXPECT_EQ(TextOf(::GetDlgItem(box, 0xFFFF)),
+            "Please select a file to split before attempting to split it.");
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntilGone(box));
+
+  ::PostMessageA(::GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
   EXPECT_EQ(ExitCodeWithin(10000), 0);
 }
 
