@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "CWnd.h"
 #include "MessageBox.h"
@@ -31,22 +32,25 @@ void FailWith(CDataExchange* pDX, const CString& message) {
   pDX->Fail();
 }
 
-// The box that a number step exchanges: its reading on a save (false when it
-// holds no number, after the step's message), its decimal text on a load.
-bool ExchangeNumber(CDataExchange* pDX, int id, uint64_t& read, const std::string& pushed,
-                    const char* failure) {
-  if (pDX->Failed()) return false;
+// A number step: the box's reading on a save (after the step's message when
+// it holds no number, leaving value as it was), its decimal text on a load.
+// The 32-bit fields keep the low 32 bits of the reading, so a minus sign
+// negates in 32-bit two's complement.
+template <class Number>
+void ExchangeNumber(CDataExchange* pDX, int id, Number& value, const char* failure) {
+  if (pDX->Failed()) return;
   HWND control = pDX->PrepareEditCtrl(id);
-  if (control == nullptr) return false;
+  if (control == nullptr) return;
   if (!pDX->m_bSaveAndValidate) {
-    ::SetWindowTextA(control, pushed.c_str());
-    return false;
+    ::SetWindowTextA(control, std::to_string(value).c_str());
+    return;
   }
+  uint64_t read = 0;
   if (!ReadNumberText(CWnd::TextOf(control).c_str(), read)) {
     FailWith(pDX, failure);
-    return false;
+    return;
   }
-  return true;
+  value = static_cast<Number>(static_cast<std::make_unsigned_t<Number>>(read));
 }
 
 bool Saving(const CDataExchange* pDX) { return pDX->m_bSaveAndValidate && !pDX->Failed(); }
@@ -87,24 +91,15 @@ void DDX_Text(CDataExchange* pDX, int id, CString& value) {
 }
 
 void DDX_Text(CDataExchange* pDX, int id, uint64_t& value) {
-  uint64_t read = 0;
-  if (ExchangeNumber(pDX, id, read, std::to_string(value), kPositiveIntegerMessage)) value = read;
+  ExchangeNumber(pDX, id, value, kPositiveIntegerMessage);
 }
 
-// The 32-bit boxes keep the low 32 bits of the reading, so a minus sign
-// negates in 32-bit two's complement.
 void DDX_Text(CDataExchange* pDX, int id, uint32_t& value) {
-  uint64_t read = 0;
-  if (ExchangeNumber(pDX, id, read, std::to_string(value), kPositiveIntegerMessage)) {
-    value = static_cast<uint32_t>(read);
-  }
+  ExchangeNumber(pDX, id, value, kPositiveIntegerMessage);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, int32_t& value) {
-  uint64_t read = 0;
-  if (ExchangeNumber(pDX, id, read, std::to_string(value), kIntegerMessage)) {
-    value = static_cast<int32_t>(static_cast<uint32_t>(read));
-  }
+  ExchangeNumber(pDX, id, value, kIntegerMessage);
 }
 
 void DDX_Radio(CDataExchange* pDX, int id, int& value) {

@@ -38,6 +38,11 @@ constexpr ErrnoCause kErrnoCauses[] = {
     {EDEADLK, CFileException::lockViolation},
 };
 
+// lseek's EINVAL is an offset out of range, as Windows reports a bad seek.
+CFileException::Cause SeekCause(int error) {
+  return error == EINVAL ? CFileException::badSeek : FileCauseFromOsError(error);
+}
+
 CString FullPathOf(const char* path) {
   if (path[0] == '/') return path;
   std::vector<char> cwd(PATH_MAX);
@@ -192,8 +197,7 @@ uint64_t CFile::Seek(int64_t offset) {
   const off_t at = lseek(m_fd, static_cast<off_t>(offset), SEEK_SET);
   if (at < 0) {
     const int seekError = errno;
-    Throw(seekError == EINVAL ? CFileException::badSeek : FileCauseFromOsError(seekError),
-          seekError);
+    Throw(SeekCause(seekError), seekError);
   }
   m_position = static_cast<uint64_t>(at);
   return m_position;
@@ -204,8 +208,7 @@ uint64_t CFile::SeekToEnd() {
   const off_t at = lseek(m_fd, 0, SEEK_END);
   if (at < 0) {
     const int seekError = errno;
-    Throw(seekError == EINVAL ? CFileException::badSeek : FileCauseFromOsError(seekError),
-          seekError);
+    Throw(SeekCause(seekError), seekError);
   }
   m_position = static_cast<uint64_t>(at);
   return m_position;

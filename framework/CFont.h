@@ -13,8 +13,7 @@ class CFont {
   // Makes the font from its description; false when there already is one or GDI refuses.
   BOOL CreateFontIndirect(const LOGFONTA& description);
   BOOL DeleteObject();
-  BOOL GetLogFont(LOGFONTA* description) const { return GetLogFont(m_hObject, description); }
-  // The description of any font, this object's or not.
+  // The description of a font, this object's or any other.
   static BOOL GetLogFont(HFONT font, LOGFONTA* description);
 
   HFONT m_hObject = nullptr;

@@ -8,8 +8,6 @@
 class CStatic : public CWnd {
  public:
   DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
-  // The icon of an SS_ICON control.
-  HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(STM_GETICON)); }
 
  protected:
   static const MessageMap* ThisMessageMap() {
