@@ -100,6 +100,8 @@ void CViewerDlg::AddAboutEntry() {
 }
 
 void CViewerDlg::OnBrowse() {
+  // The push after a file is chosen writes every box: take in first what was
+  // typed into the jump boxes, so that it is not put back to the old text.
   UpdateData(TRUE);
   CFileDialog dialog(TRUE, ".txt", "", kBrowseFlags, kFilter, this);
   // The file stays closed while the dialog is up, so that it can be picked
@@ -134,7 +136,14 @@ void CViewerDlg::OnSplit() {
 }
 
 void CViewerDlg::PullFields() {
-  if (!m_holdPushes) UpdateData(TRUE);
+  if (m_holdPushes) {
+    // The first pull takes what was typed but not yet set (the jump boxes),
+    // which the push at the end would otherwise overwrite; it comes where an
+    // unheld run would make it, so a run that reads nothing pulls nothing.
+    if (m_pulledInHold) return;
+    m_pulledInHold = true;
+  }
+  UpdateData(TRUE);
 }
 
 void CViewerDlg::PushFields() {
@@ -159,6 +168,7 @@ void CViewerDlg::ShowMessage(const char* text) {
 
 CViewerDlg::PushHold::PushHold(CViewerDlg& window) : m_window(window) {
   m_window.m_holdPushes = true;
+  m_window.m_pulledInHold = false;
 }
 
 CViewerDlg::PushHold::~PushHold() {

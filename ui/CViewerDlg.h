@@ -49,10 +49,11 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void AddAboutEntry();
 
   // Nothing is repainted until a split command ends, so while one of these
-  // lives the pushes are held back: pulls have nothing to copy, since the
-  // fields are what the controls would show. The push last held is done
-  // before anything can be seen: at a message box, and when the hold ends,
-  // also on the way out of a file error before the framework shows its box.
+  // lives the pushes are held back. Only the first pull reads the controls:
+  // nothing can change them during the command, so every later pull would
+  // read back the fields as they stand. The push last held is done before
+  // anything can be seen: at a message box, and when the hold ends, also on
+  // the way out of a file error before the framework shows its box.
   class PushHold {
    public:
     explicit PushHold(CViewerDlg& window);
@@ -69,4 +70,5 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   HICON m_hIcon;
   bool m_holdPushes = false;
   bool m_pushHeld = false;
+  bool m_pulledInHold = false;
 };

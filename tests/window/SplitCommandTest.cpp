@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SplitTestSupport.h"
@@ -425,5 +427,85 @@ TEST_F(SplitCommandTest, FullDiskEndsTheSplitWithTheLastPieceShownAndTheWindowUs
   viewer.Reader().Close();
   EXPECT_TRUE(ReadBytes(source) == bytes) << "the source changed";
 }
+
+// Amounts typed into the jump boxes without "Set" or "Go" are the user's
+// until they press those: no way a split can end may put the old text back,
+// neither while its message is up nor afterwards.
+struct TypedTextCase {
+  const char* name;
+  const char* sourceName;
+  size_t size;
+  std::vector<Action> actions;  // in the options dialog; the last one closes it
+  bool fullDisk;                // the parts go to the small file system
+  std::vector<std::string> messages;
+};
+
+void PrintTo(const TypedTextCase& typed, std::ostream* out) { *out << typed.name; }
+
+const TypedTextCase kTypedTexts[] = {
+    {"Completed", "source.dat", 25000, {Typed(IDC_MAXSIZE, "10000"), Clicked(IDOK)}, false, {}},
+    {"Refused",
+     "source.dat",
+     3000,
+     {Clicked(IDOK)},
+     false,
+     {"You must have 1 or more bytes to split a file."}},
+    {"OutputOpenFails",
+     "File_2.txt",
+     25000,
+     {Typed(IDC_MAXSIZE, "10000"), Clicked(IDOK)},
+     false,
+     {"Error opening output file. Terminating split sequence."}},
+    {"Cancelled", "source.dat", 25000, {Typed(IDC_MAXSIZE, "10"), Clicked(IDCANCEL)}, false, {}},
+    // Its message, the file error's, names the part in that folder.
+    {"EndedByAFullDisk",
+     "source.dat",
+     400000,
+     {Typed(IDC_MAXSIZE, "400000"), Clicked(IDOK)},
+     true,
+     {}},
+};
+
+class SplitTypedTextTest : public SplitCommandTest,
+                           public ::testing::WithParamInterface<TypedTextCase> {};
+
+TEST_P(SplitTypedTextTest, TextTypedIntoTheJumpBoxesSurvives) {
+  const TypedTextCase& run = GetParam();
+  const std::string fileSystem = run.fullDisk ? SmallFileSystemDir() : "";
+  if (run.fullDisk && fileSystem.empty()) {
+    GTEST_SKIP() << "PLANKVIEW_FULL_DIR names no small file system to fill";
+  }
+  using Jumps = std::pair<std::string, std::string>;  // boxes 1004 and 1006
+  const Jumps typed{"12", "345"};
+  std::vector<Jumps> atBoxes;
+  std::vector<std::string> messages = run.messages;
+  script.Then([&] {
+    ShowSource(run.sourceName, run.size);
+    std::optional<FullDiskFolder> folder;
+    if (run.fullDisk) {
+      folder.emplace(fileSystem);
+      messages.push_back("Disk full while accessing " + folder->Path() + PathSeparator() +
+                         "File_1.txt.");
+    }
+    Type(IDC_JUMP, typed.first);
+    Type(IDC_JUMPTO, typed.second);
+    for (size_t i = 0; i < messages.size(); ++i) {
+      boxes.AnswerNext([&](const CaughtBox& box) {
+        atBoxes.push_back({Text(IDC_JUMP), Text(IDC_JUMPTO)});
+        BoxCatcher::Press(box.hWnd, IDOK);
+      });
+    }
+    Split(run.actions);
+    EXPECT_EQ(Jumps(Text(IDC_JUMP), Text(IDC_JUMPTO)), typed);
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(30));
+
+  EXPECT_EQ(TextsOf(boxes.Boxes()), messages);
+  EXPECT_EQ(atBoxes, std::vector<Jumps>(messages.size(), typed)) << "what the boxes showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SplitTypedTextTest, ::testing::ValuesIn(kTypedTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
