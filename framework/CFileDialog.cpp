@@ -1,6 +1,7 @@
 #include "CFileDialog.h"
 
 #include <cstring>
+#include <string>
 
 #include "CWnd.h"
 
@@ -34,7 +35,20 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char
 
 INT_PTR CFileDialog::DoModal() {
   const BOOL chosen = m_open ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
-  return chosen ? IDOK : IDCANCEL;
+  if (!chosen) return IDCANCEL;
+  if (!(m_ofn.Flags & OFN_NOCHANGEDIR)) EnterChosenFolder();
+  return IDOK;
+}
+
+void CFileDialog::EnterChosenFolder() const {
+  // Windows leaves the chosen file's folder current; Wine only when the user
+  // went into that folder, not for a full path typed into the name box.
+  // The folder keeps its last separator, so that a drive's root stays one.
+  // A folder gone meanwhile does not undo the choice: opening the file will
+  // tell the caller.
+  if (m_ofn.nFileOffset == 0 || m_ofn.nFileOffset >= MAX_PATH) return;
+  const std::string folder(m_file, m_ofn.nFileOffset);
+  ::SetCurrentDirectoryA(folder.c_str());
 }
 
 UINT_PTR CALLBACK CFileDialog::HookProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam) {

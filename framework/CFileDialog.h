@@ -19,6 +19,8 @@ class CFileDialog {
   CFileDialog& operator=(const CFileDialog&) = delete;
 
   // IDOK when a file was chosen, IDCANCEL otherwise (also when the dialog failed).
+  // After IDOK the chosen file's folder is the current directory, unless
+  // m_ofn.Flags holds OFN_NOCHANGEDIR, on every platform.
   INT_PTR DoModal();
   // The chosen file's full path.
   CString GetPathName() const { return m_file; }
@@ -27,6 +29,7 @@ class CFileDialog {
 
  private:
   static UINT_PTR CALLBACK HookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void EnterChosenFolder() const;
 
   BOOL m_open;
   CString m_filter;  // the filter with its separators turned into zeros

@@ -11,6 +11,7 @@
 #include "CWaitCursor.h"
 #include "FrameworkTestApp.h"
 #include "FrameworkTestIds.h"
+#include "TestFiles.h"
 #include "WindowHarness.h"
 
 namespace {
@@ -123,6 +124,81 @@ TEST(FileDialogTest, DefaultExtensionLosesItsDotAndALongNameIsCut) {
   const CFileDialog dialog(TRUE, nullptr, longName.c_str());
   EXPECT_EQ(std::string(dialog.m_ofn.lpstrFile), longName.substr(0, 259));
 }
+
+// A full path typed into the real dialog while it shows another folder: the
+// file's folder becomes current, as the platform documents it, unless the
+// caller asked to keep the current directory.
+struct FolderCase {
+  const char* name;
+  DWORD flags;
+  bool entersChosenFolder;
+};
+
+void PrintTo(const FolderCase& folder, std::ostream* out) { *out << folder.name; }
+
+class FileDialogFolderTest : public ::testing::TestWithParam<FolderCase> {
+ protected:
+  void SetUp() override {
+    char directory[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(MAX_PATH, directory);
+    m_start = directory;
+    ::SetCurrentDirectoryA(shown.Path().c_str());
+  }
+  // The folders must not stay current: they are removed.
+  void TearDown() override { ::SetCurrentDirectoryA(m_start.c_str()); }
+
+  static std::string CurrentDirectory() {
+    char directory[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(MAX_PATH, directory);
+    return directory;
+  }
+
+  TempDir shown, chosen;
+
+ private:
+  std::string m_start;
+};
+
+TEST_P(FileDialogFolderTest, ChosenFileFolderBecomesCurrentUnlessKept) {
+  const FolderCase& run = GetParam();
+  const std::string file = chosen.File("c.txt");
+  WriteBytes(file, "c");
+  CDialog host(IDD_FW_INNER);
+  BoxCatcher boxes;
+  ModalScript script;
+  INT_PTR result = 0;
+  std::string path;
+  script.Then([&] {
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | run.flags, "All|*.*||", &host);
+    boxes.AnswerNext([&](const CaughtBox& box) {
+      HWND open = box.hWnd;
+      RunSoon([&, open] {
+        // The name box: an edit inside the dialog's combo box.
+        HWND combo = ::GetDlgItem(open, 0x47C);
+        HWND inner = ::FindWindowExA(combo, nullptr, "ComboBox", nullptr);
+        HWND edit = ::FindWindowExA(inner != nullptr ? inner : combo, nullptr, "Edit", nullptr);
+        ::SetWindowTextA(edit != nullptr ? edit : combo, file.c_str());
+        BoxCatcher::Press(open, IDOK);
+      });
+    });
+    result = dialog.DoModal();
+    path = dialog.GetPathName();
+    host.EndDialog(IDOK);
+  });
+  script.Run(host, std::chrono::seconds(15));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(path, file);
+  EXPECT_EQ(CurrentDirectory(), run.entersChosenFolder ? chosen.Path() : shown.Path());
+}
+
+const FolderCase kFolderCases[] = {
+    {"Plain", 0, true},
+    {"KeepingTheCurrentDirectory", OFN_NOCHANGEDIR, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Flags, FileDialogFolderTest, ::testing::ValuesIn(kFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class SysCommandDlg : public CDialog {
  public:

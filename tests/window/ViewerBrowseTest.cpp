@@ -235,4 +235,34 @@ TEST_F(ViewerBrowseTest, FolderOfTheChosenFileBecomesTheCurrentDirectory) {
   ExpectOnlyFileDialogs(1);
 }
 
+// A full path typed into the dialog while it shows another folder: the
+// platform's dialog need not go there itself, yet that folder is where a
+// split then writes its parts.
+TEST_F(ViewerBrowseTest, PartsOfAFileChosenByItsFullPathLandBesideIt) {
+  const std::string source = dir.File("source.txt");
+  WriteBytes(source, "abcdefghij");
+  ::SetCurrentDirectoryA(other.Path().c_str());
+  script.Then([&] {
+    Browse(source);
+    EXPECT_EQ(Text(IDC_PATH), source);
+    EXPECT_EQ(CurrentDirectory(), dir.Path());
+    // Parts of at most 4 bytes, under the default mask and extension.
+    RunSoon([] {
+      HWND options = ::FindWindowA("#32770", "Split File Options");
+      ASSERT_NE(options, nullptr) << "no options dialog is up";
+      ::SetWindowTextA(::GetDlgItem(options, IDC_MAXSIZE), "4");
+      BoxCatcher::Press(options, IDOK);
+    });
+    Click(IDC_SPLIT);
+    Close();
+  });
+  Run();
+  ExpectOnlyFileDialogs(1);
+  viewer.Reader().Close();
+  EXPECT_EQ(ReadBytes(dir.File("File_1.txt")), "abcd");
+  EXPECT_EQ(ReadBytes(dir.File("File_2.txt")), "efgh");
+  EXPECT_EQ(ReadBytes(dir.File("File_3.txt")), "ij");
+  EXPECT_FALSE(FileExists(other.File("File_1.txt"))) << "a part went to the folder shown first";
+}
+
 }  // namespace
