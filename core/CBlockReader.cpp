@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "NumberRule.h"
+#include "NumberText.h"
 #include "ZeroScan.h"
 
 const char* const kJumpRangeMessage =
@@ -90,7 +90,7 @@ void CBlockReader::GoTo() {
     return;
   }
   // Read in 64 bits so that every offset of a large file can be reached.
-  const uint64_t point = ReadNumber64(m_jumpToText.c_str());
+  const uint64_t point = ReadAtolNumber64(m_jumpToText.c_str());
   if (point < m_jump) {
     // A point inside the first block shows the first block.
     m_file.Seek(0);
@@ -107,7 +107,7 @@ void CBlockReader::GoTo() {
 
 void CBlockReader::SetJump() {
   m_owner.PullFields();
-  const uint32_t value = ReadNumber32(m_jumpText.c_str());
+  const uint32_t value = ReadAtolNumber32(m_jumpText.c_str());
   if (value < minJump || value > maxJump) {
     m_owner.ShowMessage(kJumpRangeMessage);
     return;

@@ -46,7 +46,7 @@ void ExchangeNumber(CDataExchange* pDX, int id, Number& value, const char* failu
     return;
   }
   uint64_t read = 0;
-  if (!ReadNumberText(CWnd::TextOf(control).c_str(), read)) {
+  if (!ReadDialogNumber(CWnd::TextOf(control).c_str(), read)) {
     FailWith(pDX, failure);
     return;
   }
