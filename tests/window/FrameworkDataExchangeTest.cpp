@@ -25,11 +25,12 @@ class FieldsDlg : public CDialog {
   uint64_t m_number = 5;
   CString m_text2 = "third";
   uint64_t m_number2 = 6;
+  int m_numberId = IDC_FW_NUMBER;  // another id stands for a slip in the exchange
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override {
     DDX_Text(pDX, IDC_FW_TEXT, m_text);
-    DDX_Text(pDX, IDC_FW_NUMBER, m_number);
+    DDX_Text(pDX, m_numberId, m_number);
     DDX_Text(pDX, IDC_FW_TEXT2, m_text2);
     DDX_Text(pDX, IDC_FW_NUMBER2, m_number2);
   }
@@ -193,48 +194,27 @@ class DebugOutput {
   void* m_handler;
 };
 
-constexpr int kMisspeltId = 9199;  // in no template
-
-class MisspeltDlg : public CDialog {
- public:
-  MisspeltDlg() : CDialog(IDD_FW_MAIN) {}
-
-  CString m_text = "first";
-  uint64_t m_number = 5;
-  CString m_text2 = "third";
-
- protected:
-  void DoDataExchange(CDataExchange* pDX) override {
-    DDX_Text(pDX, IDC_FW_TEXT, m_text);
-    DDX_Text(pDX, kMisspeltId, m_number);
-    DDX_Text(pDX, IDC_FW_TEXT2, m_text2);
-  }
-};
-
 // A slip in DoDataExchange must not pass as a field nobody can change: the
 // exchange fails both ways, with no box for the user, and a trace names the id.
-TEST(DataExchangeMisspeltIdTest, AnIdTheDialogLacksFailsTheExchangeAndIsTraced) {
-  MisspeltDlg dialog;
-  BoxCatcher boxes;
-  ModalScript script;
+TEST_F(DataExchangeTest, AnIdTheDialogLacksFailsTheExchangeAndIsTraced) {
   DebugOutput debug;
-  auto item = [&](int id) { return ::GetDlgItem(dialog.m_hWnd, id); };
+  dialog.m_numberId = 9199;  // in no template
   script.Then([&] {
-    // Start-up's push stopped at the missing control: the later box stayed empty.
-    EXPECT_EQ(TextOf(item(IDC_FW_TEXT)), "first");
-    EXPECT_EQ(TextOf(item(IDC_FW_TEXT2)), "");
+    // Start-up's push stopped at the missing control: the later boxes stayed empty.
+    EXPECT_EQ(Text(IDC_FW_TEXT), "first");
+    EXPECT_EQ(Text(IDC_FW_TEXT2), "");
 
-    ::SetWindowTextA(item(IDC_FW_TEXT), "new first");
-    ::SetWindowTextA(item(IDC_FW_TEXT2), "new third");
+    TypeAll("new first", "7", "new third", "8");
     EXPECT_FALSE(dialog.UpdateData(TRUE));
     EXPECT_EQ(dialog.m_text, "new first");
     EXPECT_EQ(dialog.m_number, 5u);
     EXPECT_EQ(dialog.m_text2, "third");
+    EXPECT_EQ(dialog.m_number2, 6u);
 
     dialog.m_text2 = "pushed";
     EXPECT_FALSE(dialog.UpdateData(FALSE));
-    EXPECT_EQ(TextOf(item(IDC_FW_TEXT2)), "new third");
-    ::PostMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(Text(IDC_FW_TEXT2), "new third");
+    Close();
   });
   script.Run(dialog);
 
