@@ -1,5 +1,6 @@
-// Decimal numbers read from typed text, under the two rules the program's
-// boxes follow. Plain C++, so that core can use it too.
+// Decimal numbers read from typed text: atol's rule and the rule of a dialog's
+// number box, both from one reader. Plain C++ with no window code, like CFile,
+// so that code built without windows can use it too.
 #pragma once
 
 #include <cstddef>
