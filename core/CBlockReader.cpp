@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "NumberRule.h"
+#include "NumberText.h"
 #include "ZeroScan.h"
 
 const char* const kJumpRangeMessage =
@@ -89,15 +89,20 @@ void CBlockReader::GoTo() {
     m_owner.ShowMessage(kJumpRangeMessage);
     return;
   }
-  // Read in 64 bits so that every offset of a large file can be reached.
-  const uint64_t point = ReadNumber64(m_jumpToText.c_str());
+  // Read in 64 bits, not atol's 32, so that every offset of a file past 4 GiB
+  // can be reached.
+  const uint64_t point = ReadAtolNumber64(m_jumpToText.c_str());
   if (point < m_jump) {
-    // A point inside the first block shows the first block.
+    // No block of the jump amount ends at point. Wrapping its start below 0,
+    // as 32-bit offsets would, lands just under 4 GiB: a block far from the
+    // one asked for, or nothing and an offset from which Next and Back read
+    // nothing either. The first block is the nearest to what was asked.
     m_file.Seek(0);
   } else {
     // A block starting at or past the end reads nothing, so it is not sought
     // to: file systems refuse seeks far past their largest file, and the size
-    // cannot change while the file is ours alone.
+    // cannot change while the file is ours alone. The offset stays with the
+    // block on display, so Next and Back go on from there.
     const uint64_t start = point - m_jump;
     if (start >= m_measuredSize) return;
     m_file.Seek(static_cast<int64_t>(start));
@@ -107,7 +112,8 @@ void CBlockReader::GoTo() {
 
 void CBlockReader::SetJump() {
   m_owner.PullFields();
-  const uint32_t value = ReadNumber32(m_jumpText.c_str());
+  // Unsigned, so a negative number is out of range as well.
+  const uint32_t value = ReadAtolNumber32(m_jumpText.c_str());
   if (value < minJump || value > maxJump) {
     m_owner.ShowMessage(kJumpRangeMessage);
     return;

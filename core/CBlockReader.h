@@ -10,7 +10,8 @@
 
 class CBlockReader {
  public:
-  // The largest single read, and the size of the viewer commands' buffers.
+  // The largest single read, the splitter's pieces included, and the size of
+  // the viewer commands' buffers.
   static constexpr uint32_t pieceLimit = 10000;
   static constexpr uint32_t minJump = 1;
   static constexpr uint32_t maxJump = 9999;

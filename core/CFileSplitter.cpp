@@ -28,65 +28,50 @@ class BusyScope {
   SplitterOwner& m_owner;
 };
 
+SplitPlan Refused(const char* message) { return {0, 0, message}; }
+
 }  // namespace
 
 CFileSplitter::CFileSplitter(SplitterOwner& owner) : m_owner(owner) {}
 
-const char* CFileSplitter::Check(const SplitOptions& options, uint64_t sourceSize) {
-  switch (options.mode) {
-    case EqualSize:
-      if (options.maxFileSize < 1) return kNeedOneByteMessage;
-      if (sourceSize < 2) return kNeedTwoBytesMessage;
-      return nullptr;
-    case FileCount:
-      if (options.fileCount < 2) return kNeedTwoFilesMessage;
-      if (sourceSize < 2) return kNeedTwoBytesMessage;
-      if (sourceSize < options.fileCount) return kTooFewBytesMessage;
-      return nullptr;
-    default:
-      return nullptr;
-  }
-}
-
 SplitPlan CFileSplitter::Plan(const SplitOptions& options, uint64_t sourceSize) {
-  SplitPlan plan;
   switch (options.mode) {
     case EqualSize: {
       const uint64_t size = options.maxFileSize;
-      plan.count = sourceSize / size + (sourceSize % size != 0 ? 1 : 0);
-      plan.target = size;
-      break;
+      if (size < 1) return Refused(kNeedOneByteMessage);
+      if (sourceSize < 2) return Refused(kNeedTwoBytesMessage);
+      return {sourceSize / size + (sourceSize % size != 0 ? 1 : 0), size};
     }
     case FileCount: {
+      const uint64_t count = options.fileCount;
+      if (count < 2) return Refused(kNeedTwoFilesMessage);
+      if (sourceSize < 2) return Refused(kNeedTwoBytesMessage);
+      if (sourceSize < count) return Refused(kTooFewBytesMessage);
       // Every part gets the share of an even split plus the remainder, so the
       // leading parts are full and the last ones may hold less or nothing.
-      const uint64_t count = options.fileCount;
-      const uint64_t even = sourceSize / count;
-      plan.count = count;
-      plan.target = sourceSize - (count - 1) * even;
-      break;
+      return {count, sourceSize - (count - 1) * (sourceSize / count)};
     }
     default:
-      break;
+      return {};
   }
-  return plan;
 }
 
 SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options) {
   BusyScope busy(m_owner);
-  if (options.mode != EqualSize && options.mode != FileCount) return SplitResult::failure;
-  const uint64_t sourceSize = reader.FileSize();
-  if (const char* refusal = Check(options, sourceSize)) {
-    m_owner.ShowMessage(refusal);
+  const SplitPlan plan = Plan(options, reader.FileSize());
+  if (plan.refusal != nullptr) {
+    m_owner.ShowMessage(plan.refusal);
     return SplitResult::failure;
   }
-  return WriteParts(reader, options, Plan(options, sourceSize));
+  // A mode that is neither kind runs nothing.
+  if (plan.count == 0) return SplitResult::failure;
+  return WriteParts(reader, options, plan);
 }
 
 SplitResult CFileSplitter::WriteParts(CBlockReader& reader, const SplitOptions& options,
                                       SplitPlan plan) {
   reader.Rewind();
-  char buffer[pieceLimit + 1];
+  char buffer[CBlockReader::pieceLimit + 1];
   for (uint64_t index = 0; index < plan.count; ++index) {
     const CString name = options.OutputName(index + 1);
     CFile output;
@@ -97,8 +82,8 @@ SplitResult CFileSplitter::WriteParts(CBlockReader& reader, const SplitOptions& 
     uint64_t written = 0;
     while (written < plan.target) {
       std::memset(buffer, 0, sizeof buffer);
-      const uint32_t want =
-          static_cast<uint32_t>(std::min<uint64_t>(pieceLimit, plan.target - written));
+      const uint32_t want = static_cast<uint32_t>(
+          std::min<uint64_t>(CBlockReader::pieceLimit, plan.target - written));
       const uint32_t count = reader.ReadBlock(buffer, want, false);
       if (count == 0) break;
       output.Write(buffer, count);

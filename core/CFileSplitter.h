@@ -11,15 +11,16 @@ enum class SplitResult : bool { failure = false, success = true };
 
 // The parts a run writes: count files, each given the same target size
 // (the last ones may hold less, or nothing, when the source runs out first).
+// Options a split cannot use give no parts and the message that refuses them;
+// a mode that is neither kind gives no parts and no message.
 struct SplitPlan {
   uint64_t count = 0;
   uint64_t target = 0;
+  const char* refusal = nullptr;
 };
 
 class CFileSplitter {
  public:
-  static constexpr uint32_t pieceLimit = 10000;
-
   explicit CFileSplitter(SplitterOwner& owner);
 
   // Checks the options against the open source, then writes the parts, reading
@@ -27,10 +28,8 @@ class CFileSplitter {
   // part being written is closed and the error goes on to the caller.
   SplitResult Run(CBlockReader& reader, const SplitOptions& options);
 
-  // The plan for a source of sourceSize bytes, or the message that refuses it
-  // (nullptr when the options can be used). An unknown mode has neither a plan
-  // nor a message.
-  static const char* Check(const SplitOptions& options, uint64_t sourceSize);
+  // Checks the options against a source of sourceSize bytes, in the order a
+  // run reports them, and works out the parts they ask for.
   static SplitPlan Plan(const SplitOptions& options, uint64_t sourceSize);
 
  private:

@@ -1,10 +1,5 @@
 #include "CCmdTarget.h"
 
-const MessageMap* CCmdTarget::ThisMessageMap() {
-  static const MessageMap map(nullptr);
-  return &map;
-}
-
 bool CCmdTarget::DispatchThroughMap(Message& message) {
   const bool command = message.id == WM_COMMAND || message.id == Reflected(WM_COMMAND);
   const UINT id = LOWORD(message.wParam);

@@ -1,6 +1,6 @@
 // CCmdTarget: an object that receives messages through a static message map.
 // MessageMap, MessageMapEntry, Message: the map's parts.
-// Map: the typed entry makers (Map::Command, Map::Paint, ...).
+// Map: the typed entry makers (Map::Command, Map::CommandRange, Map::Paint, ...).
 // Reflected: the id under which a control's map sees a message its parent got about it.
 #pragma once
 
@@ -41,12 +41,12 @@ struct MessageMapEntry {
 };
 
 // A class's own entries and the map of its base class, searched after them.
+// There are no empty maps: a class without entries of its own declares none,
+// so that no message walks past one.
 struct MessageMap {
   template <std::size_t N>
   constexpr MessageMap(const MessageMap* baseMap, const MessageMapEntry (&list)[N])
       : base(baseMap), entries(list), count(N) {}
-  constexpr explicit MessageMap(const MessageMap* baseMap)
-      : base(baseMap), entries(nullptr), count(0) {}
 
   const MessageMap* base;
   const MessageMapEntry* entries;
@@ -57,10 +57,11 @@ class CCmdTarget {
  public:
   virtual ~CCmdTarget() = default;
 
-  // The map of the most derived class. Each class with handlers overrides it
-  // and chains its map to its base class's ThisMessageMap().
+  // The map of the most derived class with handlers. Each such class
+  // overrides it and chains its map to its base class's ThisMessageMap().
   virtual const MessageMap* GetMessageMap() const { return ThisMessageMap(); }
-  static const MessageMap* ThisMessageMap();
+  // The end of every chain: the framework's base classes have no entries.
+  static constexpr const MessageMap* ThisMessageMap() { return nullptr; }
 
   // Runs the first matching command entry of the map chain.
   bool OnCmdMsg(UINT id, UINT code);
@@ -82,18 +83,24 @@ struct MemberOf<R (T::*)(A...)> {
 template <auto Handler>
 using HandlerClass = typename MemberOf<decltype(Handler)>::Class;
 
-// Called for WM_COMMAND with this id and notification code: void OnX().
-// Buttons and menu items arrive with code 0, and so do accelerators: the
-// window procedure takes their code 1 as 0.
+// Called for WM_COMMAND with any id from firstId to lastId, both included,
+// and this notification code: void OnX(). Buttons and menu items arrive with
+// code 0, and so do accelerators: the window procedure takes their code 1 as 0.
 template <auto Handler>
-constexpr MessageMapEntry Command(UINT id, UINT code = 0) {
+constexpr MessageMapEntry CommandRange(UINT firstId, UINT lastId, UINT code = 0) {
   using T = HandlerClass<Handler>;
   static_assert(std::is_same_v<decltype(Handler), void (T::*)()>,
                 "a command handler is void OnX()");
-  return {WM_COMMAND, code, id, id, [](CCmdTarget& target, Message&) {
+  return {WM_COMMAND, code, firstId, lastId, [](CCmdTarget& target, Message&) {
             (static_cast<T&>(target).*Handler)();
             return true;
           }};
+}
+
+// The same for one id: void OnX().
+template <auto Handler>
+constexpr MessageMapEntry Command(UINT id, UINT code = 0) {
+  return CommandRange<Handler>(id, id, code);
 }
 
 // Called for any message by number: LRESULT OnX(WPARAM, LPARAM).

@@ -46,7 +46,7 @@ void ExchangeNumber(CDataExchange* pDX, int id, Number& value, const char* failu
     return;
   }
   uint64_t read = 0;
-  if (!ReadNumberText(CWnd::TextOf(control).c_str(), read)) {
+  if (!ReadDialogNumber(CWnd::TextOf(control).c_str(), read)) {
     FailWith(pDX, failure);
     return;
   }
@@ -63,6 +63,15 @@ CDataExchange::CDataExchange(CWnd* window, bool saveAndValidate)
 HWND CDataExchange::PrepareCtrl(int id) {
   m_lastControl = m_pDlgWnd->GetDlgItem(id);
   m_lastIsEdit = false;
+  if (m_lastControl == nullptr) {
+    // A misspelt id in DoDataExchange, never the user's doing: no box, but
+    // the exchange fails, in release builds too, so that UpdateData says so
+    // and OK does not close; the trace names the id.
+    const std::string trace =
+        "DoDataExchange: the window has no control " + std::to_string(id) + ".\n";
+    ::OutputDebugStringA(trace.c_str());
+    m_failed = true;
+  }
   return m_lastControl;
 }
 

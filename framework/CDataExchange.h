@@ -19,7 +19,8 @@ class CDataExchange {
   CDataExchange(CWnd* window, bool saveAndValidate);
 
   // The control about to be exchanged, remembered for a failure and for the
-  // checks that follow it. Null when the window has no such control.
+  // checks that follow it. Null when the window has no such control: the
+  // exchange then fails without a message, and a debug trace names the id.
   HWND PrepareCtrl(int id);
   HWND PrepareEditCtrl(int id);
   HWND LastControl() const { return m_lastControl; }

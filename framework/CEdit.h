@@ -9,5 +9,4 @@ class CEdit : public CWnd {
  public:
   // At most count characters can be typed into the box.
   void LimitText(int count) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(count), 0); }
-  void SetSel(int start, int end) { SendMessage(EM_SETSEL, start, end); }
 };

@@ -8,11 +8,4 @@
 class CStatic : public CWnd {
  public:
   DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
-
- protected:
-  static const MessageMap* ThisMessageMap() {
-    static const MessageMap map(CWnd::ThisMessageMap());
-    return &map;
-  }
-  const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
 };

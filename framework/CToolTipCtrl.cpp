@@ -1,6 +1,7 @@
-// The tooltip's header wants windows.h first.
+// The tooltip's header wants windows.h first; CToolTipCtrl.h brings it, and
+// as this file's own header it always stays on top.
 #include "CToolTipCtrl.h"
-//
+
 #include <commctrl.h>
 
 #include "CWnd.h"

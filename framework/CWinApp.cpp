@@ -40,11 +40,6 @@ CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;
 }
 
-const MessageMap* CWinApp::ThisMessageMap() {
-  static const MessageMap map(CCmdTarget::ThisMessageMap());
-  return &map;
-}
-
 void CWinApp::OnHelp() { WinHelp(0x20000 + HelpTemplateId(), HELP_CONTEXT); }
 
 void CWinApp::WinHelp(DWORD_PTR data, UINT command) {

@@ -22,8 +22,6 @@ class CWinApp : public CCmdTarget {
   // Called once at start. TRUE runs the message loop until WM_QUIT; FALSE
   // ends the program at once.
   virtual BOOL InitInstance() { return TRUE; }
-  // Called at the end; its result is the program's exit code.
-  virtual int ExitInstance() { return 0; }
 
   // Opens the help file on the topic of the dialog that holds the focus
   // (0x20000 + its template number).
@@ -42,10 +40,6 @@ class CWinApp : public CCmdTarget {
   CString m_appName;       // the program file's name, no folder or extension
   CString m_helpFilePath;  // the program file's path with ".HLP"
   CWnd* m_pMainWnd = nullptr;
-
- protected:
-  static const MessageMap* ThisMessageMap();
-  const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
 
  private:
   int m_waitCount = 0;

@@ -63,11 +63,6 @@ HWND CWnd::UnsubclassWindow() {
   return Detach();
 }
 
-const MessageMap* CWnd::ThisMessageMap() {
-  static const MessageMap map(CCmdTarget::ThisMessageMap());
-  return &map;
-}
-
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 bool CWnd::OnUnhandledCommand(UINT, UINT) { return false; }

@@ -43,7 +43,6 @@ class CWnd : public CCmdTarget {
   BOOL IsIconic() const;
   // Enables or disables the window; returns whether it was disabled before.
   BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
-  BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
   RECT GetClientRect() const;
   HICON SetIcon(HICON icon, BOOL bigIcon);
   // Centres the window over its owner, or in the work area when it has none
@@ -53,9 +52,6 @@ class CWnd : public CCmdTarget {
   HWND m_hWnd = nullptr;
 
  protected:
-  static const MessageMap* ThisMessageMap();
-  const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
-
   // Called with each message for the window before the message map sees it;
   // returning true ends the message there.
   virtual BOOL PreTranslateMessage(MSG* msg);

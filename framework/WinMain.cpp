@@ -13,5 +13,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       ::DispatchMessageA(&msg);
     }
   }
-  return app->ExitInstance();
+  return 0;
 }

@@ -36,6 +36,9 @@
 #define IDC_EXTENSION 1016
 
 // About box (dialog, strings, controls) and its system-menu command.
+// IDC_LINK and IDC_BUILD share 1013 and 1014 with IDC_FILECOUNT and IDC_MASK
+// on purpose: control ids only need to be unique within one dialog, and these
+// are the numbers the dialogs have always had.
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
 #define IDS_LINK_URL 102

@@ -7,8 +7,7 @@ CSplitDlg::CSplitDlg(CWnd* parent) : CDialog(IDD_SPLIT, parent) {}
 
 const MessageMap* CSplitDlg::ThisMessageMap() {
   static const MessageMapEntry entries[] = {
-      Map::Command<&CSplitDlg::OnModeChosen>(IDC_EQUALSIZE, BN_CLICKED),
-      Map::Command<&CSplitDlg::OnModeChosen>(IDC_SPECIFICCOUNT, BN_CLICKED),
+      Map::CommandRange<&CSplitDlg::OnModeChosen>(IDC_EQUALSIZE, IDC_SPECIFICCOUNT, BN_CLICKED),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
   return &map;
@@ -19,6 +18,8 @@ void CSplitDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_MAXSIZE, m_maxSizeEdit);
   DDX_Radio(pDX, IDC_EQUALSIZE, m_options.mode);
   DDX_Text(pDX, IDC_MAXSIZE, m_options.maxFileSize);
+  // Every 32-bit value passes. The check stays as the size's step in its
+  // place among the others, where a real limit would go.
   DDV_MinMaxUInt(pDX, m_options.maxFileSize, 0, 4294967295u);
   DDX_Text(pDX, IDC_MASK, m_options.mask);
   DDV_MaxChars(pDX, m_options.mask, SplitOptions::maxMaskLength);
@@ -58,6 +59,8 @@ void CSplitDlg::OnOK() {
 }
 
 void CSplitDlg::OnCancel() {
+  // Pulled although Cancel uses none of the values, so that a box that does
+  // not read is still reported, once, before the dialog closes.
   UpdateData(TRUE);
   CDialog::OnCancel();
 }

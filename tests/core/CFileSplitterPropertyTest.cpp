@@ -1,5 +1,5 @@
-// Random splits against the plan: how many parts, how big, and that together
-// they are the source.
+// Random splits against the part sizes worked out in closed form: how many
+// parts, how big, their names, and that together they are the source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,18 +16,22 @@ namespace {
 constexpr int kCases = 2000;
 constexpr uint64_t kMostParts = 24;
 
-struct Plan {
-  uint64_t count;
-  uint64_t target;
-};
-
-// The plan worked out from its description: ceil(S / M) parts of M, or N parts
-// each given an even share plus the remainder.
-Plan Expected(const SplitOptions& options, uint64_t size) {
+// The part sizes a split should leave, in closed form: ceil(S / M) parts, all
+// of M bytes but the last, which holds the rest; or N parts each given
+// T = S / N + S mod N, of which the first S / T are full, one more holds
+// S mod T when that is not 0, and the rest are empty.
+std::vector<uint64_t> ExpectedParts(const SplitOptions& options, uint64_t size) {
   if (options.mode == EqualSize) {
-    return {(size + options.maxFileSize - 1) / options.maxFileSize, options.maxFileSize};
+    const uint64_t max = options.maxFileSize;
+    const uint64_t count = (size + max - 1) / max;
+    return Sizes({{max, count - 1}, {size - (count - 1) * max, 1}});
   }
-  return {options.fileCount, size / options.fileCount + size % options.fileCount};
+  const uint64_t count = options.fileCount;
+  const uint64_t target = size / count + size % count;
+  const uint64_t full = size / target;
+  const uint64_t rest = size % target;
+  const uint64_t partial = rest != 0 ? 1 : 0;
+  return Sizes({{target, full}, {rest, partial}, {0, count - full - partial}});
 }
 
 TEST(SplitterProperty, RandomSplitsFollowThePlanAndRebuildTheSource) {
@@ -62,14 +66,9 @@ TEST(SplitterProperty, RandomSplitsFollowThePlanAndRebuildTheSource) {
 
     ASSERT_EQ(rig.Run(options), SplitResult::success);
 
-    const Plan plan = Expected(options, size);
-    std::vector<uint64_t> sizes;
-    for (uint64_t k = 0, left = size; k < plan.count; ++k) {
-      sizes.push_back(std::min(plan.target, left));
-      left -= sizes.back();
-    }
-    ExpectParts(rig, options, sizes);
-    ExpectPiecesShown(rig, PieceEnds(size, plan.target, plan.count));
+    const std::vector<uint64_t> parts = ExpectedParts(options, size);
+    ExpectParts(rig, options, parts);
+    ExpectPiecesShown(rig, PieceEnds(parts));
     EXPECT_TRUE(rig.window.messages.empty());
     if (HasFailure()) break;  // one case's report is enough to go on
   }

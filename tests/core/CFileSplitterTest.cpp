@@ -59,13 +59,12 @@ TEST(Splitter, WritesThePartsThePlanAsksFor) {
     EXPECT_TRUE(rig.window.messages.empty());
     ExpectBusyBracket(rig.window);
     ExpectParts(rig, options, c.parts);
-    const uint64_t target = c.mode == EqualSize ? c.number : c.parts.front();
-    ExpectPiecesShown(rig, PieceEnds(c.size, target, c.parts.size()));
+    ExpectPiecesShown(rig, PieceEnds(c.parts));
   }
 }
 
-// Two cases spelled out piece by piece, so that the expectation above rests on
-// something other than its own reckoning.
+// Two cases spelled out piece by piece, so that the pieces expected above rest
+// on something other than their own reckoning.
 TEST(Splitter, FillsEachPartWithPiecesOfAtMostTenThousand) {
   struct PieceCase {
     int32_t mode;

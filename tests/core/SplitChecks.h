@@ -20,19 +20,17 @@ inline std::vector<uint64_t> Sizes(std::initializer_list<std::pair<uint64_t, siz
   return sizes;
 }
 
-// The offsets the reader should show after each piece: every part asks for
-// what it still lacks of its target, at most 10000 bytes at a time, until the
-// source runs out.
-inline std::vector<uint64_t> PieceEnds(uint64_t size, uint64_t target, uint64_t count) {
+// The offsets the reader should show after each piece, from the part sizes
+// alone: each part is read in pieces of 10000 bytes from its start, the last
+// one ending at the part's end, and an empty part is never read.
+inline std::vector<uint64_t> PieceEnds(const std::vector<uint64_t>& parts) {
   std::vector<uint64_t> ends;
-  uint64_t offset = 0;
-  for (uint64_t part = 0; part < count; ++part) {
-    for (uint64_t written = 0; written < target && offset < size;) {
-      const uint64_t piece = std::min<uint64_t>({10000, target - written, size - offset});
-      written += piece;
-      offset += piece;
-      ends.push_back(offset);
-    }
+  uint64_t start = 0;
+  for (const uint64_t part : parts) {
+    const uint64_t end = start + part;
+    for (uint64_t offset = start + 10000; offset < end; offset += 10000) ends.push_back(offset);
+    if (part != 0) ends.push_back(end);
+    start = end;
   }
   return ends;
 }
@@ -80,14 +78,19 @@ inline void ExpectBusyBracket(const RecordingOwner& window) {
 // give the source.
 inline void ExpectParts(const SplitRig& rig, const SplitOptions& options,
                         const std::vector<uint64_t>& sizes) {
-  std::vector<std::string> expected{rig.source};
-  for (uint64_t k = 1; k <= sizes.size(); ++k) expected.push_back(options.OutputName(k));
+  // Named here from the naming rule itself, not through OutputName.
+  std::vector<std::string> names;
+  for (uint64_t k = 1; k <= sizes.size(); ++k) {
+    names.push_back(options.mask + std::to_string(k * options.incrementer) + options.extension);
+  }
+  std::vector<std::string> expected = names;
+  expected.push_back(rig.source);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Listing(rig.dir), expected);
 
   uint64_t offset = 0;
   for (uint64_t k = 1; k <= sizes.size(); ++k) {
-    const std::string part = ReadBytes(options.OutputName(k));
+    const std::string part = ReadBytes(names[k - 1]);
     EXPECT_EQ(part.size(), sizes[k - 1]) << "part " << k;
     EXPECT_TRUE(part == rig.bytes.substr(std::min<uint64_t>(offset, rig.bytes.size()), part.size()))
         << "part " << k << " is not the source from offset " << offset;

@@ -2,7 +2,9 @@
 // with its placeholder cut, the limits of its buffers, and the error box.
 #include <gtest/gtest.h>
 
-// The shell's header wants windows.h first.
+// The shell's header wants windows.h first; the bare comment line keeps
+// clang-format from sorting it below (a blank line would not: the style
+// regroups include blocks across blank lines).
 #include <windows.h>
 //
 #include <shellapi.h>

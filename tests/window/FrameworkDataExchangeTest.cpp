@@ -1,9 +1,11 @@
 // Data exchange between a dialog's boxes and its fields: text and unsigned
-// 64-bit numbers both ways, and a number box that does not read.
+// 64-bit numbers both ways, a number box that does not read, and a field tied
+// to a control the dialog does not have.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CDataExchange.h"
 #include "CDialog.h"
@@ -23,11 +25,12 @@ class FieldsDlg : public CDialog {
   uint64_t m_number = 5;
   CString m_text2 = "third";
   uint64_t m_number2 = 6;
+  int m_numberId = IDC_FW_NUMBER;  // another id stands for a slip in the exchange
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override {
     DDX_Text(pDX, IDC_FW_TEXT, m_text);
-    DDX_Text(pDX, IDC_FW_NUMBER, m_number);
+    DDX_Text(pDX, m_numberId, m_number);
     DDX_Text(pDX, IDC_FW_TEXT2, m_text2);
     DDX_Text(pDX, IDC_FW_NUMBER2, m_number2);
   }
@@ -159,6 +162,65 @@ TEST_F(DataExchangeTest, EnterClosesOnlyOnceThePullSucceeds) {
   EXPECT_EQ(script.Run(dialog), IDOK);
   EXPECT_EQ(dialog.m_number, 77u);
   EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+// What the process writes with OutputDebugStringA, which raises
+// DBG_PRINTEXCEPTION_C with the text; a vectored handler sees it first and
+// lets it go on to OutputDebugStringA's own handler.
+class DebugOutput {
+ public:
+  DebugOutput() : m_handler(::AddVectoredExceptionHandler(1, &Catch)) { s_lines = &m_lines; }
+  ~DebugOutput() {
+    ::RemoveVectoredExceptionHandler(m_handler);
+    s_lines = nullptr;
+  }
+  DebugOutput(const DebugOutput&) = delete;
+  DebugOutput& operator=(const DebugOutput&) = delete;
+
+  const std::vector<std::string>& Lines() const { return m_lines; }
+
+ private:
+  static LONG CALLBACK Catch(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+    if (record.ExceptionCode == DBG_PRINTEXCEPTION_C && record.NumberParameters >= 2 &&
+        s_lines != nullptr) {
+      s_lines->emplace_back(reinterpret_cast<const char*>(record.ExceptionInformation[1]));
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+
+  static inline std::vector<std::string>* s_lines = nullptr;
+  std::vector<std::string> m_lines;
+  void* m_handler;
+};
+
+// A slip in DoDataExchange must not pass as a field nobody can change: the
+// exchange fails both ways, with no box for the user, and a trace names the id.
+TEST_F(DataExchangeTest, AnIdTheDialogLacksFailsTheExchangeAndIsTraced) {
+  DebugOutput debug;
+  dialog.m_numberId = 9199;  // in no template
+  script.Then([&] {
+    // Start-up's push stopped at the missing control: the later boxes stayed empty.
+    EXPECT_EQ(Text(IDC_FW_TEXT), "first");
+    EXPECT_EQ(Text(IDC_FW_TEXT2), "");
+
+    TypeAll("new first", "7", "new third", "8");
+    EXPECT_FALSE(dialog.UpdateData(TRUE));
+    EXPECT_EQ(dialog.m_text, "new first");
+    EXPECT_EQ(dialog.m_number, 5u);
+    EXPECT_EQ(dialog.m_text2, "third");
+    EXPECT_EQ(dialog.m_number2, 6u);
+
+    dialog.m_text2 = "pushed";
+    EXPECT_FALSE(dialog.UpdateData(FALSE));
+    EXPECT_EQ(Text(IDC_FW_TEXT2), "new third");
+    Close();
+  });
+  script.Run(dialog);
+
+  EXPECT_TRUE(boxes.Boxes().empty());
+  const std::string trace = "DoDataExchange: the window has no control 9199.\n";
+  EXPECT_EQ(debug.Lines(), std::vector<std::string>(3, trace));
 }
 
 }  // namespace

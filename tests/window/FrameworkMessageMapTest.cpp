@@ -15,10 +15,12 @@
 
 namespace {
 
-constexpr UINT kShared = 9201;    // in the base's map and the derived one's
-constexpr UINT kBaseOnly = 9202;  // in the base's map only
-constexpr UINT kThrowing = 9206;  // the derived one's handler throws
-constexpr UINT kNobody = 9299;    // in no map
+constexpr UINT kShared = 9201;      // in the base's map and the derived one's
+constexpr UINT kBaseOnly = 9202;    // in the base's map only
+constexpr UINT kThrowing = 9206;    // the derived one's handler throws
+constexpr UINT kRangeFirst = 9211;  // the derived one's range entry: 9211 to 9213
+constexpr UINT kRangeLast = 9213;
+constexpr UINT kNobody = 9299;  // in no map
 constexpr UINT kPing = WM_APP + 1;
 
 constexpr const char* kDialogErrorPath = "C:\\fw\\dialog.bin";
@@ -63,6 +65,7 @@ class DerivedDlg : public BaseDlg {
         Map::Command<&DerivedDlg::OnThrow>(kThrowing),
         Map::Command<&DerivedDlg::OnThrow>(kAppAndDialogCommand),
         Map::Raw<&DerivedDlg::OnSetText>(WM_SETTEXT),
+        Map::CommandRange<&DerivedDlg::OnRange>(kRangeFirst, kRangeLast),
     };
     static const MessageMap map(BaseDlg::ThisMessageMap(), entries);
     return &map;
@@ -85,6 +88,7 @@ class DerivedDlg : public BaseDlg {
     return static_cast<LRESULT>(wParam) + 1;
   }
   void OnTextChanged() { Log("text changed"); }
+  void OnRange() { Log("range"); }
   // Another message handled in between must not change what Default() does.
   LRESULT OnSetText(WPARAM, LPARAM) {
     Log("set text");
@@ -130,6 +134,11 @@ TEST_F(MessageMapTest, EachMessageReachesTheFirstMapOnTheChainThatTakesIt) {
        0,
        {}},
       {"no map at all", WM_COMMAND, kNobody, 0, {}},
+      {"just below a range", WM_COMMAND, kRangeFirst - 1, 0, {}},
+      {"a range's first id", WM_COMMAND, kRangeFirst, 0, {"range"}},
+      {"inside a range", WM_COMMAND, kRangeFirst + 1, 0, {"range"}},
+      {"a range's last id", WM_COMMAND, kRangeLast, 0, {"range"}},
+      {"just above a range", WM_COMMAND, kRangeLast + 1, 0, {}},
       // An accelerator's command carries code 1 and no control: a command all the same.
       {"an accelerator", WM_COMMAND, MAKEWPARAM(kShared, 1), 0, {"derived shared"}},
       {"an accelerator the application takes", WM_COMMAND, MAKEWPARAM(kAppCommand, 1), 0, {"app"}},
