@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreRigs.h"
 #include "ReadFaultFiles.h"
 #include "SplitTestSupport.h"
 #include "TestFiles.h"
@@ -23,15 +24,24 @@ constexpr size_t kSourceSize = 60000;
 constexpr uint64_t kBadSpot = 32768;
 constexpr size_t kJump = 2047;  // the jump amount the window starts with
 
-// Letters without a zero byte, so a block shows whole; no two pieces alike.
-std::string Letters(size_t count) {
-  std::string bytes(count, 'a');
-  uint32_t state = 4321;
-  for (char& c : bytes) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>('a' + (state >> 16) % 26);
+// The same file as Wine's drive Z: (the whole Unix tree) names it, the way a
+// user reaches a disk that is not one of the prefix's drives.
+std::string ThroughDriveZ(const std::string& path) {
+  using UnixNameOf = char*(CDECL*)(LPCWSTR);
+  const auto unixNameOf = reinterpret_cast<UnixNameOf>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixNameOf) ADD_FAILURE() << "not under Wine: no Unix name for " << path;
+  if (!unixNameOf) return path;
+  const std::wstring wide(path.begin(), path.end());
+  char* unixName = unixNameOf(wide.c_str());
+  if (!unixName) ADD_FAILURE() << "no Unix name for " << path;
+  if (!unixName) return path;
+  std::string z = std::string("Z:") + unixName;
+  ::HeapFree(::GetProcessHeap(), 0, unixName);
+  for (char& c : z) {
+    if (c == '/') c = '\\';
   }
-  return bytes;
+  return z;
 }
 
 bool WaitCursorShown() { return ::GetCursor() == ::LoadCursorA(nullptr, IDC_WAIT); }
@@ -45,29 +55,35 @@ class ReadErrorWindowTest : public ViewerTest {
            "(LD_PRELOAD, as ctest sets it)";
   }
 
-  // A source that cannot be read from the bad spot on, shown in the window
-  // with its folder as the current directory, as after choosing it with "...".
+  // A source that cannot be read from the bad spot on, reached through
+  // drive Z: and shown in the window with its folder as the current
+  // directory, as after choosing it with "...".
   void ShowSource() {
-    bytes = Letters(kSourceSize);
-    source = dir.File(FaultyName("source.dat", kBadSpot));
+    bytes = Printable(kSourceSize, 9);
+    source = ThroughDriveZ(dir.File(FaultyName("source.dat", kBadSpot)));
     WriteBytes(source, bytes);
-    ::SetCurrentDirectoryA(dir.Path().c_str());
+    ::SetCurrentDirectoryA(ThroughDriveZ(dir.Path()).c_str());
     Open(source);
   }
 
-  // The framework's report of the failed read: stop icon, OK, the
-  // application's name, the source by its full path.
-  void ExpectReadErrorBox(const CaughtBox& box, HWND window) const {
+  // The one box of the run: the framework's report of the failed read, with
+  // the stop icon, the application's name and the source by its full path.
+  void ExpectReadErrorBox(HWND window) const {
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const CaughtBox& box = boxes.Boxes()[0];
     EXPECT_EQ(box.text, "A hardware I/O error was reported while accessing " + source + ".");
     EXPECT_EQ(box.caption, "read_error_window_tests");
     EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_HAND));
     EXPECT_EQ(box.owner, window);
   }
 
-  void ExpectFirstBlock() const {
+  // The window goes on: Beginning shows the first block.
+  void StartOverAndClose() {
+    Click(IDC_BEGINNING);
     EXPECT_EQ(Fields(),
               (ViewerFields{source, bytes.substr(0, kJump), std::to_string(kJump), Text(IDC_JUMPTO),
                             std::to_string(kSourceSize), std::to_string(kJump)}));
+    Close();
   }
 
   std::string source, bytes;
@@ -101,14 +117,11 @@ TEST_F(ReadErrorWindowTest, SplitStopsAtTheBadSpotWithThePartsSoFar) {
     EXPECT_TRUE(Text(IDC_DISPLAY) == bytes.substr(30000, kBadSpot - 30000));
     EXPECT_EQ(Text(IDC_POSITION), "32768");
     EXPECT_FALSE(WaitCursorShown());
-    Click(IDC_BEGINNING);
-    ExpectFirstBlock();
-    Close();
+    StartOverAndClose();
   });
   script.Run(viewer, std::chrono::seconds(30));
 
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  ExpectReadErrorBox(boxes.Boxes()[0], window);
+  ExpectReadErrorBox(window);
   // As the box came up the window showed the last piece read, up to the bad spot.
   EXPECT_TRUE(shownDisplay == bytes.substr(30000, kBadSpot - 30000));
   EXPECT_EQ(shownPosition, "32768");
@@ -158,14 +171,11 @@ TEST_P(ReadErrorCommandTest, FailingReadKeepsTheShownBlock) {
     before = Fields();
     Click(c.button);
     after = Fields();
-    Click(IDC_BEGINNING);
-    ExpectFirstBlock();
-    Close();
+    StartOverAndClose();
   });
   script.Run(viewer, std::chrono::seconds(30));
 
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  ExpectReadErrorBox(boxes.Boxes()[0], window);
+  ExpectReadErrorBox(window);
   EXPECT_EQ(after, before);
 }
 
