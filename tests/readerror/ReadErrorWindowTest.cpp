@@ -30,12 +30,18 @@ std::string ThroughDriveZ(const std::string& path) {
   using UnixNameOf = char*(CDECL*)(LPCWSTR);
   const auto unixNameOf = reinterpret_cast<UnixNameOf>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixNameOf) ADD_FAILURE() << "not under Wine: no Unix name for " << path;
-  if (!unixNameOf) return path;
-  const std::wstring wide(path.begin(), path.end());
+  if (!unixNameOf) {
+    ADD_FAILURE() << "not under Wine: no Unix name for " << path;
+    return path;
+  }
+  std::wstring wide(path.size() + 1, L'\0');
+  wide.resize(static_cast<size_t>(
+      ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()))));
   char* unixName = unixNameOf(wide.c_str());
-  if (!unixName) ADD_FAILURE() << "no Unix name for " << path;
-  if (!unixName) return path;
+  if (!unixName) {
+    ADD_FAILURE() << "no Unix name for " << path;
+    return path;
+  }
   std::string z = std::string("Z:") + unixName;
   ::HeapFree(::GetProcessHeap(), 0, unixName);
   for (char& c : z) {
