@@ -158,12 +158,15 @@ uint32_t CFile::Read(void* buffer, uint32_t count) {
   if (m_fd < 0) Throw(CFileException::invalidFile, EBADF);
   char* next = static_cast<char*>(buffer);
   uint32_t total = 0;
-  // A regular file reads short only at its end, but a signal can cut a read
-  // short; keep going so that a short count always means the end.
+  // A regular file reads short only at its end or before a failing spot, but a
+  // signal can cut a read short; keep going so that a short count means one of those.
   while (total < count) {
     const ssize_t got = read(m_fd, next + total, count - total);
     if (got < 0) {
       if (errno == EINTR) continue;
+      // Bytes that came before the failure are handed over, as ReadFile does;
+      // the next read starts at the failing spot and reports it.
+      if (total > 0) break;
       const int transferError = errno;
       Throw(TransferCause(m_fd, transferError), transferError);
     }
