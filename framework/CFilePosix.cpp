@@ -82,7 +82,9 @@ CFileException::Cause FileCauseFromOsError(long osError) {
 namespace {
 
 // O_NONBLOCK so that a FIFO cannot hold the open until its other end appears;
-// Open clears it again once it knows the file is a regular one.
+// Open clears it again once it knows the file is a regular one. (A file under
+// another program's lease then fails at once, as a sharing violation, where
+// it would have waited for the lease to be given up.)
 int OpenWithoutBlocking(const CString& path, int flags) {
   int fd;
   do {
@@ -157,8 +159,9 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   }
   // Root may write any file here, where Windows refuses a read-only one to
   // every user; a split must not overwrite it for root alone.
-  if (writing && !made && IsReadOnly(info))
+  if (writing && !made && IsReadOnly(info)) {
     return failClosing(CFileException::accessDenied, EACCES);
+  }
 
   const int statusFlags = fcntl(fd, F_GETFL);
   if (statusFlags == -1 || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) == -1) {

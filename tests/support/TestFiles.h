@@ -1,5 +1,6 @@
 // Test helpers: a temporary folder per test, small fixture files, big sparse
-// files, a file held open the way another program would hold it, and FIFOs.
+// files, a file held open the way another program would hold it, FIFOs and
+// pipes.
 #pragma once
 
 #include <cstdint>
