@@ -40,6 +40,9 @@ class CFile {
   // lost, and a FIFO would hold a read or an open forever. A read-only file
   // (POSIX: no write permission bit at all) fails to open for writing as
   // accessDenied, for every user, root included, and is left as it was.
+  // The system error given with these refusals: ERROR_ACCESS_DENIED on Win32;
+  // on POSIX EISDIR for a folder, ENXIO for anything else that is not a
+  // regular file, EACCES for a read-only one.
   bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
 
   // Reads up to count bytes at the current offset; 0 at the end of the file.
