@@ -3,8 +3,9 @@
 // Opening fails quietly (false, and the cause in an optional CFileException);
 // every other failure is thrown as a CFileException naming the file's full path.
 // The Win32 backend is the product; the POSIX backend exists so that the core
-// and its tests also run natively, and behaves the same: an exclusive open
-// (shareExclusive) refuses every other open of the same file, by any path.
+// and its tests also run natively, and behaves the same: an open refuses every
+// other open of the same file, by any path, while it is held; only disk files
+// open; a read-only file does not open for writing.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +15,11 @@
 
 class CFile {
  public:
+  // Every open is exclusive: shareExclusive only says so at the call.
   enum OpenFlags : unsigned {
     modeRead = 0x0000,
     modeWrite = 0x0001,
-    modeReadWrite = 0x0002,
     shareExclusive = 0x0010,  // nobody else may open the file while we hold it
-    shareDenyNone = 0x0040,   // others may open it as they like
     modeCreate = 0x1000,      // create the file, or truncate it if it exists
   };
 
@@ -33,7 +33,16 @@ class CFile {
   CFile& operator=(const CFile&) = delete;
 
   // Opens an existing file (or, with modeCreate, creates or truncates one).
-  // Returns false on failure, filling *error when given.
+  // Returns false on failure, filling *error when given. Anything that is not
+  // a disk file (a folder, a device such as NUL or COM1, also as NUL.txt in
+  // any folder, a pipe, a console, a FIFO or a socket) is closed again unread
+  // and unwritten, and fails as accessDenied: what is written to a device is
+  // lost, and a FIFO would hold a read or an open forever. A read-only file
+  // (POSIX: no write permission bit at all) fails to open for writing as
+  // accessDenied, for every user, root included, and is left as it was.
+  // The system error given with these refusals: ERROR_ACCESS_DENIED on Win32;
+  // on POSIX EISDIR for a folder, ENXIO for anything else that is not a
+  // regular file, EACCES for a read-only one.
   bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
 
   // Reads up to count bytes at the current offset; 0 at the end of the file.

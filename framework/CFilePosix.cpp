@@ -79,6 +79,28 @@ CFileException::Cause FileCauseFromOsError(long osError) {
   return CFileException::genericException;
 }
 
+namespace {
+
+// O_NONBLOCK so that a FIFO cannot hold the open until its other end appears;
+// Open clears it again once it knows the file is a regular one. (A file under
+// another program's lease then fails at once, as a sharing violation, where
+// it would have waited for the lease to be given up.)
+int OpenWithoutBlocking(const CString& path, int flags) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// What Windows (and Wine, which shows such a file as read-only) makes of the
+// permission bits: a file that nobody may write is read-only to everyone.
+bool IsReadOnly(const struct stat& info) {
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
 bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   Abort();
   m_position = 0;
@@ -95,24 +117,28 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     return fail(CFileException::badPath, ENAMETOOLONG);
   }
 
-  int access = O_RDONLY;
-  if (flags & modeReadWrite) {
-    access = O_RDWR;
-  } else if (flags & modeWrite) {
-    access = O_WRONLY;
-  }
+  const bool writing = (flags & modeWrite) != 0;
+  const int access = writing ? O_WRONLY : O_RDONLY;
   // Never O_TRUNC: a file another program holds must survive our failed open,
-  // so truncation waits until the lock is ours.
-  const int create = (flags & modeCreate) ? O_CREAT : 0;
-  int fd;
-  do {
-    fd = open(fullPath.c_str(), access | create | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
+  // so truncation waits until the lock is ours. A missing file is made with
+  // O_EXCL, so that the read-only rule below spares a file this open made,
+  // whatever the umask left of its write bits, as Windows lets its creator write.
+  const bool create = (flags & modeCreate) != 0;
+  bool made = false;
+  int fd = OpenWithoutBlocking(fullPath, access);
+  if (fd < 0 && errno == ENOENT && create) {
+    fd = OpenWithoutBlocking(fullPath, access | O_CREAT | O_EXCL);
+    made = fd >= 0;
+    // Made by someone else meanwhile, or a symbolic link to a missing file.
+    if (fd < 0 && errno == EEXIST) fd = OpenWithoutBlocking(fullPath, access | O_CREAT);
+  }
   if (fd < 0) {
     const int openError = errno;
     if (openError == ENOENT && !IsFolder(ParentOf(fullPath))) {
       return fail(CFileException::badPath, openError);
     }
+    // A FIFO nobody reads, a socket or a missing device: not a file either.
+    if (openError == ENXIO) return fail(CFileException::accessDenied, openError);
     return fail(FileCauseFromOsError(openError), openError);
   }
 
@@ -126,16 +152,27 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     const int statError = errno;
     return failClosing(FileCauseFromOsError(statError), statError);
   }
-  // Windows refuses to open a folder as a file; a read-only open of one
-  // succeeds here, so refuse it the same way.
-  if (S_ISDIR(info.st_mode)) return failClosing(CFileException::accessDenied, EISDIR);
+  // Only regular files: Windows refuses to open a folder as a file, and what
+  // goes to a device or a FIFO is lost to the split (or never comes back).
+  if (!S_ISREG(info.st_mode)) {
+    return failClosing(CFileException::accessDenied, S_ISDIR(info.st_mode) ? EISDIR : ENXIO);
+  }
+  // Root may write any file here, where Windows refuses a read-only one to
+  // every user; a split must not overwrite it for root alone.
+  if (writing && !made && IsReadOnly(info)) {
+    return failClosing(CFileException::accessDenied, EACCES);
+  }
 
-  // Exclusive opens lock exclusively; shared opens take a shared lock so that
-  // they, too, collide with an exclusive holder, in either order.
-  const int lock = (flags & shareDenyNone) ? LOCK_SH : LOCK_EX;
+  const int statusFlags = fcntl(fd, F_GETFL);
+  if (statusFlags == -1 || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) == -1) {
+    const int fcntlError = errno;
+    return failClosing(FileCauseFromOsError(fcntlError), fcntlError);
+  }
+
+  // Exclusive, as Windows' share mode 0: it collides with every other open.
   int locked;
   do {
-    locked = flock(fd, lock | LOCK_NB);
+    locked = flock(fd, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   if (locked != 0) {
     const int lockError = errno;

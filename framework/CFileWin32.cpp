@@ -1,5 +1,6 @@
 // The Win32 backend, the product's own. Sharing, negative seeks and opening a
-// folder are refused by the system itself; this layer only maps its errors.
+// folder are refused by the system itself; this layer maps its errors and
+// keeps devices and read-only files out of an open.
 #include <windows.h>
 
 #include <string>
@@ -120,20 +121,32 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     return fail(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE);
   }
 
-  DWORD access = GENERIC_READ;
-  if (flags & modeReadWrite) {
-    access = GENERIC_READ | GENERIC_WRITE;
-  } else if (flags & modeWrite) {
-    access = GENERIC_WRITE;
+  const bool writing = (flags & modeWrite) != 0;
+  // Windows refuses to write a read-only file itself; Wine run as root does
+  // not, since root passes its permission check, and would truncate it.
+  if (writing) {
+    const DWORD attributes = GetFileAttributesA(fullPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return fail(CFileException::accessDenied, ERROR_ACCESS_DENIED);
+    }
   }
-  const DWORD share = (flags & shareDenyNone) ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
-  const DWORD disposition = (flags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
 
-  const HANDLE handle = CreateFileA(fullPath.c_str(), access, share, nullptr, disposition,
+  // Share mode 0: every open is exclusive.
+  const HANDLE handle = CreateFileA(fullPath.c_str(), writing ? GENERIC_WRITE : GENERIC_READ, 0,
+                                    nullptr, (flags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD openError = GetLastError();
     return fail(FileCauseFromOsError(static_cast<long>(openError)), openError);
+  }
+  // Device names (NUL, COM1, also as NUL.txt in any folder), pipes and
+  // consoles open like files, but what is written to them is lost. Only a
+  // disk file is kept; CREATE_ALWAYS truncates nothing else, so the refused
+  // open has changed nothing.
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return fail(CFileException::accessDenied, ERROR_ACCESS_DENIED);
   }
 
   m_handle = handle;

@@ -6,7 +6,10 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <atomic>
@@ -17,6 +20,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -142,6 +146,23 @@ HeldFile::~HeldFile() {
 
 bool HeldFile::IsHeld() const { return m_handle != nullptr; }
 
+std::string UniquePipePrefix() {
+  static std::atomic<unsigned> counter{0};
+  return "\\\\.\\pipe\\plankview-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) +
+         "-";
+}
+
+OwnPipe::OwnPipe() : OwnPipe(UniquePipePrefix() + "pipe") {}
+
+OwnPipe::OwnPipe(std::string name)
+    : m_name(std::move(name)),
+      m_handle(CreateNamedPipeA(m_name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                4096, 4096, 0, nullptr)) {
+  if (m_handle == INVALID_HANDLE_VALUE) FixtureFailed("cannot make the pipe", m_name);
+}
+
+OwnPipe::~OwnPipe() { CloseHandle(m_handle); }
+
 #else
 
 void MakeSizedFile(const std::string& path, uint64_t size) {
@@ -175,6 +196,38 @@ HeldFile::~HeldFile() {
 }
 
 bool HeldFile::IsHeld() const { return m_fd >= 0; }
+
+void MakeFifo(const std::string& path) {
+  if (mkfifo(path.c_str(), 0666) != 0) FixtureFailed("cannot make a FIFO", path);
+}
+
+FifoWatchdog::FifoWatchdog(std::string path)
+    : m_path(std::move(path)), m_thread([this] { Watch(); }) {}
+
+FifoWatchdog::~FifoWatchdog() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+  }
+  m_stop.notify_all();
+  m_thread.join();
+}
+
+void FifoWatchdog::Watch() {
+  using namespace std::chrono_literals;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  // Long enough that a busy machine never fires it at an open that returns
+  // by itself in microseconds.
+  if (m_stop.wait_for(lock, 5s, [this] { return m_stopping; })) return;
+  std::signal(SIGPIPE, SIG_IGN);
+  do {
+    m_fired = true;
+    // Opening for both reading and writing never blocks, and wakes an open
+    // waiting for either end; closing at once lets its read see the end.
+    const int fd = open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+  } while (!m_stop.wait_for(lock, 200ms, [this] { return m_stopping; }));
+}
 
 #endif
 

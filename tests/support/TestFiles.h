@@ -1,9 +1,17 @@
 // Test helpers: a temporary folder per test, small fixture files, big sparse
-// files, and a file held open the way another program would hold it.
+// files, a file held open the way another program would hold it, FIFOs and
+// pipes.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#ifndef _WIN32
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object dies.
@@ -61,3 +69,51 @@ class HeldFile {
 // PLANKVIEW_FULL_DIR environment variable (a POSIX path; under Wine it is
 // reached through drive Z:). Empty when none was set up.
 std::string SmallFileSystemDir();
+
+#ifndef _WIN32
+void MakeFifo(const std::string& path);
+
+// While it lives, and once a few seconds have gone by, opens and closes the
+// other end of a FIFO again and again, so that an open blocked on the FIFO
+// returns and the test goes on to fail instead of hanging. SIGPIPE is ignored
+// from then on, so that a write into the FIFO fails instead of killing the run.
+class FifoWatchdog {
+ public:
+  explicit FifoWatchdog(std::string path);
+  ~FifoWatchdog();
+  FifoWatchdog(const FifoWatchdog&) = delete;
+  FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+  // Whether it had to step in: something was still waiting on the FIFO.
+  bool Fired() const { return m_fired; }
+
+ private:
+  void Watch();
+
+  std::string m_path;
+  std::atomic<bool> m_fired{false};
+  std::mutex m_mutex;
+  std::condition_variable m_stop;
+  bool m_stopping = false;
+  std::thread m_thread;
+};
+#endif
+
+#ifdef _WIN32
+// A named pipe of the test's own, waiting for one client, until the object dies.
+class OwnPipe {
+ public:
+  OwnPipe();  // named \\.\pipe\plankview-<process>-<counter>
+  explicit OwnPipe(std::string name);
+  ~OwnPipe();
+  OwnPipe(const OwnPipe&) = delete;
+  OwnPipe& operator=(const OwnPipe&) = delete;
+  const std::string& Name() const { return m_name; }
+
+ private:
+  std::string m_name;
+  void* m_handle;
+};
+
+// A pipe name no other test uses, to which a number can be added.
+std::string UniquePipePrefix();
+#endif
