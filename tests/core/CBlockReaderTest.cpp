@@ -15,6 +15,9 @@ namespace {
 using Controls = RecordingOwner::Controls;
 using Strings = std::vector<std::string>;
 
+// What the user reads when a jump amount or jump point is refused.
+const char kJumpRange[] = "Please specify a range from 1 to 9999 when setting the jump.";
+
 // The block [start, end) of the content, as a command should show it; or
 // kUnchanged: nothing pushed, and the shown fields as they were.
 struct View {
@@ -233,7 +236,7 @@ TEST(BlockReader, SetJumpTakesOnlyOneToNineThousandNineHundredNinetyNine) {
     const uint32_t expected = c.jump != 0 ? c.jump : 50;
     EXPECT_EQ(rig.reader.JumpAmount(), expected);
     if (c.jump == 0) {
-      EXPECT_EQ(rig.window.events, (Strings{"pull", "message: " + std::string(kJumpRangeMessage)}));
+      EXPECT_EQ(rig.window.events, (Strings{"pull", std::string("message: ") + kJumpRange}));
     } else {
       EXPECT_EQ(rig.window.events, (Strings{"pull"}));
     }
@@ -312,7 +315,7 @@ TEST(BlockReader, GoToWithAnEmptyPointComplainsAndMovesNothing) {
 
   rig.GoTo("");
 
-  EXPECT_EQ(rig.window.messages, (Strings{kJumpRangeMessage}));
+  EXPECT_EQ(rig.window.messages, (Strings{kJumpRange}));
   EXPECT_TRUE(rig.window.pushes.empty());
   EXPECT_EQ(rig.reader.m_displayText, before.display);
   EXPECT_EQ(rig.reader.m_position, before.position);
@@ -374,7 +377,7 @@ TEST(BlockReader, WithoutAFileNavigationDoesNothing) {
     }
     // SetJump still checks and sets the jump.
     rig.SetJump("abc");
-    EXPECT_EQ(rig.window.messages, (Strings{kJumpRangeMessage}));
+    EXPECT_EQ(rig.window.messages, (Strings{kJumpRange}));
     rig.SetJump("12");
     EXPECT_EQ(rig.reader.JumpAmount(), 12u);
     ASSERT_TRUE(rig.Open(rig.MakeFile("after.bin", content)));

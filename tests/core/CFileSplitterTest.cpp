@@ -15,6 +15,15 @@ namespace {
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 
+// The engine's messages, as the user reads them.
+const char kNeedOneByte[] = "You must have 1 or more bytes to split a file.";
+const char kNeedTwoBytes[] = "There must be at least 2 bytes in a file to split it!";
+const char kNeedTwoFiles[] = "You must have 2 or more files to split a file into.";
+const char kTooFewBytes[] =
+    "The number of bytes is less than the total number of files you wish to create. Please try "
+    "again.";
+const char kOutputOpen[] = "Error opening output file. Terminating split sequence.";
+
 struct PlanCase {
   int32_t mode;
   uint32_t number;  // max file size or file count
@@ -93,20 +102,20 @@ TEST(Splitter, RefusesOptionsItCannotUseInOrder) {
     const char* message;
   };
   const RefusalCase cases[] = {
-      {EqualSize, 0, 100, kNeedOneByteMessage},
-      {EqualSize, 0, 0, kNeedOneByteMessage},  // the size check comes first
-      {EqualSize, 0, 1, kNeedOneByteMessage},
-      {EqualSize, 1, 0, kNeedTwoBytesMessage},
-      {EqualSize, 5, 1, kNeedTwoBytesMessage},
-      {FileCount, 1, 100, kNeedTwoFilesMessage},
-      {FileCount, 0, 100, kNeedTwoFilesMessage},
-      {FileCount, 1, 0, kNeedTwoFilesMessage},  // the count check comes first
-      {FileCount, 0, 1, kNeedTwoFilesMessage},
-      {FileCount, 2, 1, kNeedTwoBytesMessage},
-      {FileCount, 2, 0, kNeedTwoBytesMessage},
-      {FileCount, 3, 1, kNeedTwoBytesMessage},  // before the count is weighed against the bytes
-      {FileCount, 6, 5, kTooFewBytesMessage},
-      {FileCount, 4294967295u, 100, kTooFewBytesMessage},
+      {EqualSize, 0, 100, kNeedOneByte},
+      {EqualSize, 0, 0, kNeedOneByte},  // the size check comes first
+      {EqualSize, 0, 1, kNeedOneByte},
+      {EqualSize, 1, 0, kNeedTwoBytes},
+      {EqualSize, 5, 1, kNeedTwoBytes},
+      {FileCount, 1, 100, kNeedTwoFiles},
+      {FileCount, 0, 100, kNeedTwoFiles},
+      {FileCount, 1, 0, kNeedTwoFiles},  // the count check comes first
+      {FileCount, 0, 1, kNeedTwoFiles},
+      {FileCount, 2, 1, kNeedTwoBytes},
+      {FileCount, 2, 0, kNeedTwoBytes},
+      {FileCount, 3, 1, kNeedTwoBytes},  // before the count is weighed against the bytes
+      {FileCount, 6, 5, kTooFewBytes},
+      {FileCount, 4294967295u, 100, kTooFewBytes},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE((c.mode == EqualSize ? "max size " : "count ") + std::to_string(c.number) +
@@ -219,7 +228,7 @@ void ExpectStopsAtPart(SplitRig& rig, const SplitOptions& options, uint64_t fail
 
   EXPECT_EQ(rig.Run(options), SplitResult::failure);
 
-  EXPECT_EQ(rig.window.messages, (Strings{kOutputOpenMessage}));
+  EXPECT_EQ(rig.window.messages, (Strings{kOutputOpen}));
   ExpectBusyBracket(rig.window);
   for (uint64_t k = 1; k < failing; ++k) {
     EXPECT_EQ(ReadBytes(options.OutputName(k)), rig.bytes.substr((k - 1) * 40, 40)) << "part " << k;

@@ -109,6 +109,18 @@ class LinkLabelTest : public ::testing::Test {
 
   std::string ToolText(const CLinkLabel& label) const { return ToolTipTextOf(label.m_hWnd, 1); }
 
+  // How many pixels of the label, as drawn now, are of this colour.
+  int PixelsOf(const CLinkLabel& label, COLORREF colour) const {
+    const RECT client = label.GetClientRect();
+    HDC dc = ::GetDC(label.m_hWnd);
+    int count = 0;
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; ++x) count += ::GetPixel(dc, x, y) == colour;
+    }
+    ::ReleaseDC(label.m_hWnd, dc);
+    return count;
+  }
+
   void MouseMove(const CLinkLabel& label, int x, int y) const {
     label.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   }
@@ -335,6 +347,42 @@ TEST_F(LinkLabelTest, AFailedOpenBeepsShowsTheErrorAndClearsVisited) {
   });
   script.Then([&] {
     EXPECT_EQ(boxes.Boxes().size(), 2u);
+    dialog.EndDialog(IDOK);
+  });
+  script.Run(dialog);
+}
+
+TEST_F(LinkLabelTest, LosingTheCaptureEndsTheHoverAtOnce) {
+  BrowserClass browser("C:\\no\\such\\browser.exe %1");
+  const COLORREF hover = ::GetSysColor(COLOR_HIGHLIGHT);
+  const CLinkLabel& label = dialog.caption;
+  script.Then([&] {
+    // Another window takes the capture: no move will tell the label that the
+    // mouse left, so it goes back to its visited colour now, and draws it.
+    dialog.caption.SetVisited(TRUE);
+    MouseMove(label, 1, 1);
+    ASSERT_EQ(ColoursOf(label).text, hover);
+    ASSERT_GT(PixelsOf(label, hover), 0);
+    ::SetCapture(dialog.m_hWnd);
+    EXPECT_EQ(ColoursOf(label).text, kVisitedColour);
+    EXPECT_EQ(PixelsOf(label, hover), 0);
+    EXPECT_GT(PixelsOf(label, kVisitedColour), 0);
+    ::ReleaseCapture();
+
+    // Back over it, it hovers and holds the capture again; then a click fails.
+    MouseMove(label, 1, 1);
+    EXPECT_EQ(::GetCapture(), label.m_hWnd);
+    EXPECT_EQ(ColoursOf(label).text, hover);
+    Click(label);
+  });
+  script.Then([&] {
+    // The error box took the capture: once it is gone the label shows the
+    // link colour, the failed click having cleared visited.
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(::GetCapture(), label.m_hWnd);
+    EXPECT_EQ(ColoursOf(label).text, kLinkColour);
+    EXPECT_EQ(PixelsOf(label, hover), 0);
+    EXPECT_GT(PixelsOf(label, kLinkColour), 0);
     dialog.EndDialog(IDOK);
   });
   script.Run(dialog);

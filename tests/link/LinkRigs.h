@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ImportPatch.h"
 #include "TestFiles.h"
 
 // The class name every BrowserClass registers.
@@ -60,12 +61,11 @@ class Beeps {
 
   // The types asked for, in order; empty also when the import was not found.
   const std::vector<UINT>& Types() const { return m_types; }
-  bool Hooked() const { return m_slot != nullptr; }
+  bool Hooked() const { return m_patch.Patched(); }
 
  private:
   static BOOL WINAPI Record(UINT type);
 
-  void** m_slot = nullptr;  // MessageBeep's entry in this program's import table
-  void* m_original = nullptr;
   std::vector<UINT> m_types;
+  ImportPatch m_patch;  // last: it comes undone first
 };

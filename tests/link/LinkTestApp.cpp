@@ -14,36 +14,6 @@ namespace {
 
 Beeps* g_beeps = nullptr;
 
-// The entry of this program's import table that calls user32's function.
-void** ImportSlot(const char* function) {
-  auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleA(nullptr));
-  void* target =
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("user32.dll"), function));
-  const auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (imports.VirtualAddress == 0 || target == nullptr) return nullptr;
-  for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-       entry->Name != 0; ++entry) {
-    if (::lstrcmpiA(reinterpret_cast<char*>(base + entry->Name), "user32.dll") != 0) continue;
-    for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-         slot->u1.Function != 0; ++slot) {
-      if (reinterpret_cast<void*>(slot->u1.Function) == target) {
-        return reinterpret_cast<void**>(&slot->u1.Function);
-      }
-    }
-  }
-  return nullptr;
-}
-
-void Patch(void** slot, void* value) {
-  DWORD old = 0;
-  ::VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old);
-  *slot = value;
-  ::VirtualProtect(slot, sizeof *slot, old, &old);
-}
-
 bool ReadDefault(HKEY root, const char* path, std::string& value) {
   char buffer[1024] = {};
   LONG size = sizeof buffer;
@@ -99,15 +69,11 @@ std::string Recorder::Recorded(DWORD limitMs) const {
   return ReadBytes(m_out);
 }
 
-Beeps::Beeps() : m_slot(ImportSlot("MessageBeep")) {
-  if (m_slot == nullptr) return;
-  m_original = *m_slot;
-  g_beeps = this;
-  Patch(m_slot, reinterpret_cast<void*>(&Beeps::Record));
+Beeps::Beeps() : m_patch("MessageBeep", reinterpret_cast<void*>(&Beeps::Record)) {
+  if (m_patch.Patched()) g_beeps = this;
 }
 
 Beeps::~Beeps() {
-  if (m_slot != nullptr) Patch(m_slot, m_original);
   if (g_beeps == this) g_beeps = nullptr;
 }
 

@@ -1,5 +1,5 @@
-// The version block and the application icon, read back from this executable, which
-// links the program's resources.
+// The version block, the application icon and the About box's template, read back
+// from this executable, which links the program's resources.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -204,6 +204,99 @@ TEST(IconResource, LoadsAtBothSizesWithThePixelsOfItsMap) {
       }
     }
   }
+}
+
+// One control of an extended dialog template, as the resource compiler wrote it.
+struct TemplateItem {
+  DWORD style = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  DWORD id = 0;
+  std::string className;  // a predefined class as "#n" (0x82: static)
+  std::string title;      // a resource as "#n"
+};
+
+// Reads the controls of an extended dialog template; empty when it is not one.
+std::vector<TemplateItem> TemplateItems(const void* resource, DWORD size) {
+  const auto* at = static_cast<const WORD*>(resource);
+  const auto* end = reinterpret_cast<const WORD*>(static_cast<const BYTE*>(resource) + size);
+  const auto dword = [&] {
+    const DWORD low = *at++;
+    return low | static_cast<DWORD>(*at++) << 16;
+  };
+  // A string of WCHARs, or 0xFFFF and an ordinal, given as "#n".
+  const auto nameOrOrdinal = [&]() -> std::string {
+    if (*at == 0xFFFF) {
+      at += 2;
+      return "#" + std::to_string(at[-1]);
+    }
+    std::string text;
+    while (at < end && *at != 0) text += static_cast<char>(*at++);
+    ++at;
+    return text;
+  };
+  const auto alignToDword = [&] {
+    while ((reinterpret_cast<const BYTE*>(at) - static_cast<const BYTE*>(resource)) % 4) ++at;
+  };
+
+  std::vector<TemplateItem> items;
+  if (size < 26 || at[0] != 1 || at[1] != 0xFFFF) return items;
+  at += 2;
+  dword();  // help id
+  dword();  // extended style
+  const DWORD style = dword();
+  const WORD count = *at++;
+  at += 4;          // place and size
+  nameOrOrdinal();  // menu
+  nameOrOrdinal();  // class
+  nameOrOrdinal();  // caption
+  if (style & DS_SETFONT) {
+    at += 3;  // points, weight, italic and character set
+    nameOrOrdinal();
+  }
+  for (WORD i = 0; i < count && at < end; ++i) {
+    alignToDword();
+    TemplateItem item;
+    dword();  // help id
+    dword();  // extended style
+    item.style = dword();
+    item.x = static_cast<short>(*at++);
+    item.y = static_cast<short>(*at++);
+    item.cx = static_cast<short>(*at++);
+    item.cy = static_cast<short>(*at++);
+    item.id = dword();
+    item.className = nameOrOrdinal();
+    item.title = nameOrOrdinal();
+    const WORD extra = *at++;
+    at += (extra + 1) / 2;
+    items.push_back(item);
+  }
+  return items;
+}
+
+// An icon control sizes itself to its image when it is made, so only the built
+// template shows whether its size survived the resource compiler.
+TEST(AboutBoxTemplate, TheIconControlKeepsItsSize) {
+  DWORD size = 0;
+  const void* resource =
+      Resource(MAKEINTRESOURCEA(IDD_ABOUTBOX), MAKEINTRESOURCEA(5), &size);  // RT_DIALOG
+  ASSERT_NE(resource, nullptr);
+  const std::vector<TemplateItem> items = TemplateItems(resource, size);
+  ASSERT_EQ(items.size(), 9u);
+  const TemplateItem& icon = items[0];
+  // The static class by ordinal or by name (windres writes the name of a CONTROL's class).
+  EXPECT_TRUE(icon.className == "#130" || ::lstrcmpiA(icon.className.c_str(), "Static") == 0)
+      << icon.className;
+  EXPECT_EQ(icon.title, "#128");
+  EXPECT_EQ(static_cast<WORD>(icon.id), 0xFFFF);
+  EXPECT_EQ(icon.style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | SS_ICON))
+      << std::hex << icon.style;
+  EXPECT_EQ(icon.x, 11);
+  EXPECT_EQ(icon.y, 17);
+  EXPECT_EQ(icon.cx, 21);
+  EXPECT_EQ(icon.cy, 20);
+  // The walk stayed in step: the next control is the program's name.
+  EXPECT_EQ(items[1].title, "Plankview V2.0");
+  EXPECT_EQ(items[1].className, "#130");
 }
 
 }  // namespace

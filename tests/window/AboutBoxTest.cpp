@@ -25,7 +25,11 @@ struct Control {
 const Control kControls[] = {
     {kStatic, "Static", nullptr, {11, 17, 0, 0}, SS_ICON},
     {kStatic, "Static", "Plankview V2.0", {40, 10, 119, 8}, WS_GROUP | SS_LEFT | SS_NOPREFIX},
-    {kStatic, "Static", nullptr, {40, 21, 134, 8}, WS_GROUP | SS_LEFT},
+    {kStatic,
+     "Static",
+     "Copyright (C) 2026 Plankview developers",
+     {40, 21, 134, 8},
+     WS_GROUP | SS_LEFT},
     {IDOK, "Button", "OK", {178, 7, 50, 14}, WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {kStatic, "Static", "Build", {40, 66, 16, 8}, WS_GROUP | SS_LEFT},
     {IDC_BUILD, "Static", nullptr, {66, 66, 108, 8}, WS_GROUP | SS_LEFT},
@@ -34,8 +38,8 @@ const Control kControls[] = {
      "www.example.com/plankview",
      {40, 43, 0, 0},
      WS_GROUP | SS_LEFT | SS_NOTIFY},
-    {kStatic, "Static", nullptr, {40, 32, 119, 8}, WS_GROUP | SS_LEFT},
-    {kStatic, "Static", nullptr, {40, 54, 94, 8}, WS_GROUP | SS_LEFT},
+    {kStatic, "Static", "Released under the MIT License.", {40, 32, 119, 8}, WS_GROUP | SS_LEFT},
+    {kStatic, "Static", "Comments are welcome.", {40, 54, 94, 8}, WS_GROUP | SS_LEFT},
 };
 
 class AboutBoxTest : public ViewerTest {

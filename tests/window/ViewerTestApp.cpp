@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "CBlockReader.h"
 #include "resource.h"
 
 CWinApp& TestApp() { return ViewerTestApp::Get(); }
@@ -60,7 +59,7 @@ void ViewerTest::Open(const std::string& path) {
 }
 
 void ViewerTest::ExpectRangeMessage(const CaughtBox& box) const {
-  EXPECT_EQ(box.text, kJumpRangeMessage);
+  EXPECT_EQ(box.text, "Please specify a range from 1 to 9999 when setting the jump.");
   EXPECT_EQ(box.caption, "viewer_tests");  // the executable's name
   EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
   EXPECT_EQ(box.owner, viewer.m_hWnd);

@@ -23,6 +23,7 @@ const MessageMap* CLinkLabel::ThisMessageMap() {
       Map::ReflectedCtlColor<&CLinkLabel::CtlColor>(),
       Map::SetCursor<&CLinkLabel::OnSetCursor>(),
       Map::MouseMove<&CLinkLabel::OnMouseMove>(),
+      Map::Raw<&CLinkLabel::OnCaptureChanged>(WM_CAPTURECHANGED),
   };
   static const MessageMap map(CStatic::ThisMessageMap(), entries);
   return &map;
@@ -93,6 +94,16 @@ void CLinkLabel::OnMouseMove(UINT, POINT point) {
     // The capture brings the move that leaves the label again.
     ::SetCapture(m_hWnd);
   }
+}
+
+LRESULT CLinkLabel::OnCaptureChanged(WPARAM, LPARAM newCapture) {
+  const LRESULT result = Default();
+  // Without the capture no move would tell the label that the mouse has left.
+  if (m_overControl && reinterpret_cast<HWND>(newCapture) != m_hWnd) {
+    m_overControl = FALSE;
+    Redraw();
+  }
+  return result;
 }
 
 void CLinkLabel::Redraw() {

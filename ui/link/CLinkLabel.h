@@ -39,6 +39,9 @@ class CLinkLabel : public CStatic {
   BOOL OnSetCursor(HWND window, UINT hitTest, UINT mouseMessage);
   // Called as the mouse moves over the label, or anywhere while it is captured.
   void OnMouseMove(UINT keys, POINT point);
+  // Called when the label loses the mouse capture, to a box that opens over it
+  // or to any other window: the hover ends there.
+  LRESULT OnCaptureChanged(WPARAM, LPARAM newCapture);
   // Called when the label is clicked: opens the address.
   void OnClicked();
 
