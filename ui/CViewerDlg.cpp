@@ -246,7 +246,7 @@ void CViewerDlg::RunFind() {
   if (result == CTextFinder::notFound) {
     AfxMessageBox(("Cannot find \"" + m_findText + "\".").c_str());
   } else if (result == CTextFinder::found) {
-    // The block starts at the match; a zero byte in it may cut what is shown.
+    // The block starts at the match; a jump amount shorter than the text shows part of it.
     const size_t shown = std::min(m_findText.size(), m_reader.m_displayText.size());
     HWND display = GetDlgItem(IDC_DISPLAY);
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(display), TRUE);
