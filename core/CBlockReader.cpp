@@ -30,6 +30,7 @@ uint32_t CBlockReader::ReadBlock(char* buffer, uint32_t length, bool backward) {
 }
 
 void CBlockReader::ShowBlock(const char* buffer, uint32_t count) {
+  NoteShownBlock(count);
   m_owner.PullFields();
   // The block shows up to its first zero byte; the buffer always has one after the data.
   m_displayText.assign(buffer, LengthToFirstZero(buffer, count));
@@ -123,4 +124,24 @@ void CBlockReader::SetJump() {
 
 void CBlockReader::Rewind() {
   if (m_isOpen) m_file.Seek(0);
+}
+
+void CBlockReader::NoteShownBlock(uint32_t count) {
+  m_shownStart = m_file.GetPosition() - count;
+  ++m_shownSerial;
+}
+
+uint64_t CBlockReader::Search(const TextSearch& search, uint64_t from) {
+  // Past the end nothing can start; the size cannot change while the file is ours.
+  if (!m_isOpen || from >= m_measuredSize) return TextSearch::notFound;
+  const uint64_t offset = m_file.GetPosition();
+  const uint64_t found = search.FindInFile(m_file, from);
+  m_file.Seek(static_cast<int64_t>(offset));
+  return found;
+}
+
+void CBlockReader::ShowBlockAt(uint64_t offset) {
+  if (!m_isOpen) return;
+  m_file.Seek(static_cast<int64_t>(offset));
+  Next();
 }

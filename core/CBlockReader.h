@@ -7,6 +7,7 @@
 #include "CFile.h"
 #include "CString.h"
 #include "ReaderOwner.h"
+#include "TextSearch.h"
 
 class CBlockReader {
  public:
@@ -44,6 +45,17 @@ class CBlockReader {
   uint64_t FileSize() const { return m_measuredSize; }
   uint32_t JumpAmount() const { return m_jump; }
 
+  // For searching: where the block on display starts, and a count that moves
+  // on each time a block is shown, so that a caller can tell whether the block
+  // it showed is still the one on display.
+  uint64_t ShownBlockStart() const { return m_shownStart; }
+  uint64_t ShownBlockSerial() const { return m_shownSerial; }
+  // The offset of the first match at or after from, or TextSearch::notFound;
+  // the file offset is as it was afterwards.
+  uint64_t Search(const TextSearch& search, uint64_t from);
+  // Shows the block that starts at offset, as GoTo to offset + J would.
+  void ShowBlockAt(uint64_t offset);
+
   // The window's data-exchange fields.
   CString m_path;
   CString m_displayText;
@@ -60,6 +72,9 @@ class CBlockReader {
   bool m_isOpen = false;
   uint64_t m_measuredSize = 0;
   uint32_t m_jump = defaultJump;
+  void NoteShownBlock(uint32_t count);
+  uint64_t m_shownStart = 0;
+  uint64_t m_shownSerial = 0;
 };
 
 // The message for a jump amount or jump point the reader refuses.

@@ -46,4 +46,14 @@
 #define IDC_BUILD 1014
 #define IDM_ABOUTBOX 0x0010
 
+// Find dialog (dialog, controls), its system-menu entry and the viewer's
+// commands for Ctrl+F and F3.
+#define IDD_FIND 130
+#define IDC_FIND_TEXT 1017
+#define IDC_MATCH_CASE 1018
+#define IDS_FIND 103
+#define IDM_FIND 0x0020
+#define ID_FIND 32771
+#define ID_FIND_NEXT 32772
+
 #endif

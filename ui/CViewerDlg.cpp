@@ -1,12 +1,16 @@
 #include "CViewerDlg.h"
 
+#include <algorithm>
+
 #include "CAboutBox.h"
 #include "CDataExchange.h"
 #include "CFileDialog.h"
 #include "CFileSplitter.h"
+#include "CFindDlg.h"
 #include "CMenu.h"
 #include "CPaintDC.h"
 #include "CSplitDlg.h"
+#include "CWaitCursor.h"
 #include "CWinApp.h"
 #include "MessageBox.h"
 #include "ResourceString.h"
@@ -42,6 +46,8 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnSet>(IDC_SET),
       Map::Command<&CViewerDlg::OnGo>(IDC_GO),
       Map::Command<&CViewerDlg::OnSplit>(IDC_SPLIT),
+      Map::Command<&CViewerDlg::OnFind>(ID_FIND),
+      Map::Command<&CViewerDlg::OnFindNext>(ID_FIND_NEXT),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
   return &map;
@@ -59,6 +65,7 @@ void CViewerDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CViewerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   AddAboutEntry();
+  AddFindEntry();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   return TRUE;
@@ -86,6 +93,8 @@ void CViewerDlg::OnSysCommand(UINT id, LPARAM) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutBox about;
     about.DoModal();
+  } else if ((id & 0xFFF0) == IDM_FIND) {
+    OnFind();
   } else {
     Default();
   }
@@ -180,3 +189,77 @@ void CViewerDlg::BeginBusy() { AfxGetApp()->BeginWaitCursor(); }
 
 // Also reached on the way out of a file error, before its box is shown.
 void CViewerDlg::EndBusy() { AfxGetApp()->EndWaitCursor(); }
+
+BOOL CViewerDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN) {
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    const bool alt = ::GetKeyState(VK_MENU) < 0;
+    UINT command = 0;
+    if (msg->wParam == 'F' && ctrl && !shift && !alt) {
+      command = ID_FIND;
+    } else if (msg->wParam == VK_F3 && !ctrl && !shift && !alt) {
+      command = ID_FIND_NEXT;
+    }
+    if (command != 0) {
+      // Sent as an accelerator's command, so that it runs inside the window
+      // procedure, where a file error it meets is reported.
+      SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0);
+      return TRUE;
+    }
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+void CViewerDlg::AddFindEntry() {
+  CMenu menu = CMenu::GetSystemMenu(m_hWnd);
+  CString entry;
+  if (menu.m_hMenu == nullptr || !LoadResourceString(IDS_FIND, entry)) return;
+  // The menu keeps ending with a separator and the About entry.
+  const int count = menu.GetMenuItemCount();
+  if (count > 0 && ::GetMenuItemID(menu.m_hMenu, count - 1) == IDM_ABOUTBOX) {
+    ::InsertMenuA(menu.m_hMenu, count - 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    ::InsertMenuA(menu.m_hMenu, count - 1, MF_BYPOSITION | MF_STRING, IDM_FIND, entry.c_str());
+  } else {
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, IDM_FIND, entry.c_str());
+  }
+}
+
+void CViewerDlg::OnFind() {
+  if (!m_reader.IsOpen()) return;
+  CFindDlg dialog(this);
+  dialog.m_text = m_findText;
+  dialog.m_matchCase = m_findMatchCase;
+  if (dialog.DoModal() != IDOK) return;
+  m_findText = dialog.m_text;
+  m_findMatchCase = dialog.m_matchCase;
+  RunFind();
+}
+
+void CViewerDlg::OnFindNext() {
+  if (!m_reader.IsOpen()) return;
+  if (m_findText.empty()) {
+    OnFind();
+  } else {
+    RunFind();
+  }
+}
+
+void CViewerDlg::RunFind() {
+  CTextFinder::Result result;
+  {
+    // Gone before any box: a file error's as well as the message below.
+    CWaitCursor wait;
+    result = m_finder.FindNext(m_findText, m_findMatchCase);
+  }
+  if (result == CTextFinder::notFound) {
+    AfxMessageBox(("Cannot find \"" + m_findText + "\".").c_str());
+  } else if (result == CTextFinder::found) {
+    // The block starts at the match; a jump amount shorter than the text shows part of it.
+    const size_t shown = std::min(m_findText.size(), m_reader.m_displayText.size());
+    HWND display = GetDlgItem(IDC_DISPLAY);
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(display), TRUE);
+    ::SendMessageA(display, EM_SETSEL, 0, static_cast<LPARAM>(shown));
+  }
+}

@@ -3,6 +3,7 @@
 
 #include "CBlockReader.h"
 #include "CDialog.h"
+#include "CTextFinder.h"
 #include "SplitterOwner.h"
 
 class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
@@ -20,6 +21,8 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   BOOL OnInitDialog() override;
   // Called for "Next" and for Enter in any box; never closes the window.
   void OnOK() override;
+  // Ctrl+F and F3 in any box become the Find commands, ahead of the boxes.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
   // Called to paint; draws the icon while the window is minimised.
   void OnPaint();
@@ -38,6 +41,11 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   // Called for "Split File": asks for the options, splits the open file and
   // shows its first block again.
   void OnSplit();
+  // Called for Ctrl+F and the system menu's Find entry: asks for the text and
+  // looks for it in the open file.
+  void OnFind();
+  // Called for F3: looks for the last text again, or asks for one first.
+  void OnFindNext();
 
  private:
   void PullFields() override;
@@ -71,4 +79,15 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   bool m_holdPushes = false;
   bool m_pushHeld = false;
   bool m_pulledInHold = false;
+
+  // Above the About entry: the Find entry, with a separator of its own.
+  void AddFindEntry();
+  // Looks for the last text asked for and shows the match, selected, or says
+  // it is not there.
+  void RunFind();
+
+  CTextFinder m_finder{m_reader};
+  // The last text looked for, and whether its case had to match; for this run only.
+  CString m_findText;
+  bool m_findMatchCase = false;
 };

@@ -1,0 +1,99 @@
+// find_bench: times one search of a file through the viewer's search (the
+// block reader opened on it, then CTextFinder::FindNext from its first
+// block), and reports where the match is and the peak memory of the process.
+//
+//   find_bench [--ignore-case] FILE TEXT
+//
+// Prints one line: mode=core seconds=S found=OFFSET|none bytes=B peak_bytes=P
+// The time covers the search and the showing of the block at the match.
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CBlockReader.h"
+#include "CFileException.h"
+#include "CTextFinder.h"
+#include "ReaderOwner.h"
+
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: psapi.h uses its types.
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// The window's hooks cost nothing here: the benchmark measures the search and
+// the file layer, not the controls.
+class QuietReaderOwner : public ReaderOwner {
+ public:
+  void PullFields() override {}
+  void PushFields() override {}
+  void ShowMessage(const char* text) override { std::fprintf(stderr, "reader: %s\n", text); }
+};
+
+uint64_t PeakMemoryBytes() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
+#else
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts KiB
+#endif
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: find_bench [--ignore-case] FILE TEXT\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int arg = 1;
+  bool matchCase = true;
+  if (arg < argc && std::strcmp(argv[arg], "--ignore-case") == 0) {
+    matchCase = false;
+    ++arg;
+  }
+  if (argc - arg != 2) return Usage();
+  const std::string path = argv[arg];
+  const std::string text = argv[arg + 1];
+
+  QuietReaderOwner owner;
+  CBlockReader reader(owner);
+  try {
+    if (!reader.Open(path)) {
+      std::fprintf(stderr, "cannot open %s\n", path.c_str());
+      return 1;
+    }
+    CTextFinder finder(reader);
+    const auto start = std::chrono::steady_clock::now();
+    const CTextFinder::Result result = finder.FindNext(text, matchCase);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char found[32] = "none";
+    if (result == CTextFinder::found) {
+      std::snprintf(found, sizeof found, "%" PRIu64, finder.MatchOffset());
+      // The block shown must start with the match.
+      if (reader.m_displayText.compare(0, text.size(), text) != 0 && matchCase) {
+        std::fprintf(stderr, "the block shown does not start with the text\n");
+        return 1;
+      }
+    }
+    std::printf("mode=core seconds=%.6f found=%s bytes=%" PRIu64 " peak_bytes=%" PRIu64 "\n",
+                seconds, found, reader.FileSize(), PeakMemoryBytes());
+  } catch (const CFileException& error) {
+    std::fprintf(stderr, "file error: %s\n", error.GetErrorMessage().c_str());
+    return 1;
+  }
+  return 0;
+}

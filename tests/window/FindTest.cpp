@@ -1,0 +1,360 @@
+// The Find dialog and the viewer's Find commands, driven as a user drives them:
+// Ctrl+F and F3 in the viewer's boxes, the system menu's entry, the dialog's
+// boxes and buttons; checked by what the window and its boxes then show.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CFindDlg.h"
+#include "TemplateChecks.h"
+#include "TestFiles.h"
+#include "ViewerTestApp.h"
+#include "WindowHarness.h"
+#include "resource.h"
+
+namespace {
+
+// In template order, which is also the tab order; the box with the text the
+// dialog was given.
+const std::vector<TemplateControl> kControls = {
+    {kStaticId, "Static", "Find what:", {7, 9, 36, 8}, WS_GROUP | SS_LEFT},
+    {IDC_FIND_TEXT, "Edit", "needle", {45, 7, 126, 12}, WS_TABSTOP | ES_AUTOHSCROLL},
+    {IDC_MATCH_CASE, "Button", "Match &case", {7, 26, 60, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDOK, "Button", "Find Next", {179, 6, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, "Button", "Cancel", {179, 24, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
+};
+
+// Keys held down for the keys posted next, as GetKeyState will report them.
+void HoldCtrl(bool down) {
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+}
+
+class FindTest : public ViewerTest {
+ protected:
+  // Jump amount 4, then a file of these bytes.
+  void OpenWithJumpFour(const std::string& bytes) {
+    path = dir.File("find" + std::to_string(++files) + ".txt");
+    WriteBytes(path, bytes);
+    SetJump(4);
+    Open(path);
+  }
+
+  // The Find dialog the viewer has open, or null.
+  HWND FindDialog() const {
+    struct Search {
+      HWND owner, found;
+    } search{viewer.m_hWnd, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          if (::IsWindowVisible(window) && ClassOf(window) == "#32770" &&
+              ::GetWindow(window, GW_OWNER) == s->owner && TextOf(window) == "Find") {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  HWND DialogItem(int id) const { return ::GetDlgItem(FindDialog(), id); }
+
+  // Ctrl+F, posted to a box of the viewer; the key is let go in the next step.
+  void PressCtrlF(int id) const {
+    HoldCtrl(true);
+    PostKey(Item(id), 'F');
+  }
+  void PressF3() const { PostKey(::GetFocus(), VK_F3); }
+
+  // Asks, in the open dialog, for the text and case, and presses "Find Next".
+  void FindInDialog(const std::string& text, bool matchCase) const {
+    HWND dialog = FindDialog();
+    ASSERT_NE(dialog, nullptr) << "no Find dialog";
+    ::SetWindowTextA(::GetDlgItem(dialog, IDC_FIND_TEXT), text.c_str());
+    ::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_SETCHECK,
+                   matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
+    PressIn(dialog, IDOK);
+  }
+  static void PressIn(HWND dialog, int id) {
+    ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+  }
+
+  // The display box's selection, as [start, end).
+  std::pair<DWORD, DWORD> Selection() const {
+    DWORD start = 0, end = 0;
+    ::SendMessageA(Item(IDC_DISPLAY), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+  }
+  // The match shown as the block starting at it, its bytes selected in the display box.
+  void ExpectMatch(const std::string& display, uint64_t position, DWORD selected) const {
+    ExpectBlock(display, position);
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, selected));
+    EXPECT_EQ(::GetFocus(), Item(IDC_DISPLAY));
+  }
+  void ExpectNotFound(const CaughtBox& box, const std::string& text) const {
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.caption, "viewer_tests");
+    EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+    EXPECT_EQ(box.owner, viewer.m_hWnd);
+  }
+
+  std::string path;
+  int files = 0;
+};
+
+TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
+  CFindDlg dialog;
+  dialog.m_text = "needle";
+  ModalScript own;
+  own.Then([&] {
+    HWND window = dialog.m_hWnd;
+    EXPECT_EQ(TextOf(window), "Find");
+    const DWORD style = static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE));
+    const DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    EXPECT_EQ(style & wanted, wanted) << std::hex << style;
+    ExpectDialogSizeAndFont(window, 236, 44, "MS Sans Serif", 8);
+    ExpectControlsAsInTemplate(window, kControls);
+    HWND box = ::GetDlgItem(window, IDC_FIND_TEXT);
+    EXPECT_EQ(::SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 255);
+    EXPECT_EQ(::GetFocus(), box);
+    HWND findNext = ::GetDlgItem(window, IDOK);
+    EXPECT_TRUE(::IsWindowEnabled(findNext));
+    ::SetWindowTextA(box, "");
+    EXPECT_FALSE(::IsWindowEnabled(findNext));
+    // Enter with the box empty goes nowhere.
+    ::SetFocus(box);
+    PostKey(box, VK_RETURN);
+  });
+  own.Then([&] {
+    ASSERT_NE(dialog.m_hWnd, nullptr) << "closed with an empty box";
+    ::SetWindowTextA(::GetDlgItem(dialog.m_hWnd, IDC_FIND_TEXT), "x");
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDOK)));
+    PostKey(::GetDlgItem(dialog.m_hWnd, IDC_FIND_TEXT), VK_RETURN);
+  });
+  EXPECT_EQ(own.Run(dialog), IDOK);
+  EXPECT_EQ(dialog.m_text, "x");
+  EXPECT_FALSE(dialog.m_matchCase);
+}
+
+TEST_F(FindTest, TheSystemMenuHasFindJustAboveTheAboutEntryWhichStaysLast) {
+  script.Then([&] {
+    HMENU menu = ::GetSystemMenu(viewer.m_hWnd, FALSE);
+    const int count = ::GetMenuItemCount(menu);
+    ASSERT_GE(count, 4);
+    char text[64] = {};
+    ::GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&About Plankview...");
+    EXPECT_EQ(::GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
+    EXPECT_TRUE(::GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR);
+    ::GetMenuStringA(menu, count - 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Find...");
+    EXPECT_TRUE(::GetMenuState(menu, count - 4, MF_BYPOSITION) & MF_SEPARATOR);
+    Close();
+  });
+  script.Run(viewer);
+}
+
+// Every way in opens the same dialog over the viewer; Cancel searches nothing,
+// and the keys leave no trace in the boxes they were pressed in.
+TEST_F(FindTest, CtrlFInAnyBoxTheMenuEntryAndAFirstF3OpenTheDialog) {
+  struct Way {
+    const char* what;
+    std::function<void()> open;
+  };
+  const Way ways[] = {
+      {"Ctrl+F on Next", [this] { PressCtrlF(IDOK); }},
+      {"Ctrl+F in the display box", [this] { PressCtrlF(IDC_DISPLAY); }},
+      {"Ctrl+F in the jump box", [this] { PressCtrlF(IDC_JUMP); }},
+      {"the menu entry", [this] { ::PostMessageA(viewer.m_hWnd, WM_SYSCOMMAND, IDM_FIND, 0); }},
+      {"F3 with no search before", [this] { PostKey(Item(IDC_JUMPTO), VK_F3); }},
+  };
+  ViewerFields before;
+  script.Then([&] {
+    OpenWithJumpFour("abcdefgh");
+    // F without Ctrl is only a letter.
+    ::SetFocus(Item(IDC_JUMPTO));
+    PostKey(Item(IDC_JUMPTO), 'F');
+  });
+  script.Then([&] {
+    EXPECT_EQ(FindDialog(), nullptr);
+    EXPECT_EQ(Text(IDC_JUMPTO), "f");
+    Type(IDC_JUMPTO, "");
+    before = Fields();
+  });
+  for (const Way& way : ways) {
+    script.Then([&] { way.open(); });
+    script.Then([&] {
+      HoldCtrl(false);
+      SCOPED_TRACE(way.what);
+      HWND dialog = FindDialog();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_FALSE(::IsWindowEnabled(viewer.m_hWnd));
+      EXPECT_EQ(::GetFocus(), ::GetDlgItem(dialog, IDC_FIND_TEXT));
+      EXPECT_EQ(TextOf(::GetDlgItem(dialog, IDC_FIND_TEXT)), "");
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));
+      // Typed, then cancelled: nothing searched, nothing remembered.
+      ::SetWindowTextA(::GetDlgItem(dialog, IDC_FIND_TEXT), "cde");
+      PressIn(dialog, IDCANCEL);
+    });
+    script.Then([&] {
+      SCOPED_TRACE(way.what);
+      EXPECT_EQ(FindDialog(), nullptr);
+      EXPECT_TRUE(::IsWindowEnabled(viewer.m_hWnd));
+      EXPECT_EQ(Fields(), before);
+    });
+  }
+  script.Then([&] { Close(); });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(FindTest, WithNoFileOpenCtrlFAndF3DoNothing) {
+  script.Then([&] { PressCtrlF(IDOK); });
+  script.Then([&] {
+    HoldCtrl(false);
+    EXPECT_EQ(FindDialog(), nullptr);
+    PostKey(Item(IDOK), VK_F3);
+    ::PostMessageA(viewer.m_hWnd, WM_SYSCOMMAND, IDM_FIND, 0);
+  });
+  script.Then([&] {
+    EXPECT_EQ(FindDialog(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(viewer.m_hWnd));
+    Close();
+  });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Three matches in either case; blocks of four bytes.
+const std::string kHaystack = "..Needle..needle...NEEDLE.";
+
+TEST_F(FindTest, FindNextShowsTheMatchSelectedAndF3WalksTheRestThenSaysItIsNotThere) {
+  script.Then([&] {
+    OpenWithJumpFour(kHaystack);
+    PressCtrlF(IDC_DISPLAY);
+  });
+  script.Then([&] {
+    HoldCtrl(false);
+    FindInDialog("needle", false);
+  });
+  script.Then([&] {
+    // As far as the block goes: four of the six bytes.
+    ExpectMatch("Need", 6, 4);
+    EXPECT_EQ(Text(IDC_JUMPTO), "");
+    SetJump(8);
+    PressF3();
+  });
+  script.Then([&] {
+    ExpectMatch("needle..", 18, 6);
+    PressF3();
+  });
+  script.Then([&] {
+    ExpectMatch("NEEDLE.", 26, 6);
+    PressF3();
+  });
+  script.Then([&] {
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    ExpectNotFound(boxes.Boxes()[0], "Cannot find \"needle\".");
+    ExpectBlock("NEEDLE.", 26);
+    Click(IDC_BACK);  // two blocks back from the end of the match's block
+    ExpectBlock("needle..", 18);
+    Close();
+  });
+  script.Run(viewer);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(FindTest, MatchCaseFindsOnlyThatCaseAndTheDialogRemembersBoth) {
+  script.Then([&] {
+    OpenWithJumpFour(kHaystack);
+    ::PostMessageA(viewer.m_hWnd, WM_SYSCOMMAND, IDM_FIND, 0);
+  });
+  script.Then([&] { FindInDialog("NEEDLE", true); });
+  script.Then([&] {
+    ExpectMatch("NEED", 23, 4);
+    Click(IDC_BEGINNING);
+    PressCtrlF(IDOK);
+  });
+  script.Then([&] {
+    HoldCtrl(false);
+    HWND dialog = FindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(::GetDlgItem(dialog, IDC_FIND_TEXT)), "NEEDLE");
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));
+    // The same text from the first block again, now in either case.
+    ::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_SETCHECK, BST_UNCHECKED, 0);
+    PressIn(dialog, IDOK);
+  });
+  script.Then([&] {
+    ExpectMatch("Need", 6, 4);
+    Close();
+  });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(FindTest, NoMatchSaysSoWithTheTextAndLeavesTheViewAndTheOffset) {
+  script.Then([&] {
+    OpenWithJumpFour("abcdefghijkl");
+    Click(IDOK);  // [4, 8)
+    PressCtrlF(IDOK);
+  });
+  script.Then([&] {
+    HoldCtrl(false);
+    FindInDialog("abc \"x\"", false);  // only before the block on display, and not quite
+  });
+  script.Then([&] {
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    ExpectNotFound(boxes.Boxes()[0], "Cannot find \"abc \"x\"\".");
+    ExpectBlock("efgh", 8);
+    Click(IDOK);  // the offset stayed after the block
+    ExpectBlock("ijkl", 12);
+    Close();
+  });
+  script.Run(viewer);
+}
+
+// A navigation command between two searches: the next one starts from the
+// block it showed.
+TEST_F(FindTest, AfterNavigatingTheSearchStartsFromTheBlockOnDisplay) {
+  script.Then([&] {
+    OpenWithJumpFour("ab..ab..ab..ab..");
+    PressCtrlF(IDOK);
+  });
+  script.Then([&] {
+    HoldCtrl(false);
+    FindInDialog("ab", true);
+  });
+  script.Then([&] {
+    ExpectMatch("ab..", 4, 2);  // in the first block
+    PressF3();
+  });
+  script.Then([&] {
+    ExpectMatch("ab..", 8, 2);
+    Click(IDC_END);
+    PressF3();
+  });
+  script.Then([&] {
+    ExpectMatch("ab..", 16, 2);
+    Type(IDC_JUMPTO, "10");
+    Click(IDC_GO);  // [6, 10)
+    PressF3();
+  });
+  script.Then([&] {
+    ExpectMatch("ab..", 12, 2);
+    Close();
+  });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// CFindDlg: the Find dialog, asking for the text to look for in the open file.
+#pragma once
+
+#include "CDialog.h"
+#include "CString.h"
+
+class CFindDlg : public CDialog {
+ public:
+  // The longest text the box takes.
+  static constexpr int maxTextLength = 255;
+
+  explicit CFindDlg(CWnd* parent = nullptr);
+
+  // What the boxes show when the dialog opens, and what was chosen after "Find Next".
+  CString m_text;
+  bool m_matchCase = false;
+
+ protected:
+  static const MessageMap* ThisMessageMap();
+  const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
+
+  void DoDataExchange(CDataExchange* pDX) override;
+  // Called when the dialog opens: "Find Next" only for a text to look for.
+  BOOL OnInitDialog() override;
+  // Called for "Find Next" and Enter: closes only with a text to look for.
+  // Enter reaches here even while the button is disabled.
+  void OnOK() override;
+
+  // Called whenever the text changes.
+  void OnTextChanged();
+
+ private:
+  bool HasText() const;
+};
