@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CFile.h"
+#include "CTextFinder.h"
 #include "CoreRigs.h"
 #include "ReadFaultFiles.h"
 #include "TestFiles.h"
@@ -204,7 +205,8 @@ TEST_P(CommandFaultTest, FailingReadLeavesTheShownBlock) {
 }
 
 // With the jump amount 2047: GoTo 32768 shows [30721, 32768), ending at the
-// bad spot; GoTo 32000 shows [29953, 32000), just before it.
+// bad spot; GoTo 32000 shows [29953, 32000), just before it. A search for
+// text that is not there fails at the bad spot.
 INSTANTIATE_TEST_SUITE_P(
     ReadError, CommandFaultTest,
     ::testing::Values(CommandFaultCase{"NextAtTheSpot", "32768",
@@ -214,7 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandFaultCase{"End", nullptr, [](ReaderRig& r) { r.reader.End(); }, true,
                                        0, 2047},
                       CommandFaultCase{"GoToPastTheSpot", nullptr,
-                                       [](ReaderRig& r) { r.GoTo("40000"); }, true, 0, 2047}),
+                                       [](ReaderRig& r) { r.GoTo("40000"); }, true, 0, 2047},
+                      // Printable bytes hold no blank, so the search reads on to the bad spot.
+                      CommandFaultCase{"FindReachingTheSpot", nullptr,
+                                       [](ReaderRig& r) {
+                                         CTextFinder finder(r.reader);
+                                         finder.FindNext("not here", false);
+                                       },
+                                       true, 0, 2047}),
     [](const ::testing::TestParamInfo<CommandFaultCase>& info) { return info.param.name; });
 
 }  // namespace

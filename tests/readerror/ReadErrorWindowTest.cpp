@@ -195,4 +195,33 @@ INSTANTIATE_TEST_SUITE_P(ReadError, ReadErrorCommandTest,
                            return info.param.name;
                          });
 
+// A search that reads on to the bad spot ends there, reported like every other
+// failed read, and the window keeps the block it showed.
+TEST_F(ReadErrorWindowTest, SearchReachingTheBadSpotKeepsTheShownBlock) {
+  HWND window = nullptr;
+  ViewerFields before, after;
+  bool dialogDriven = false;
+  script.Then([&] {
+    window = viewer.m_hWnd;
+    ShowSource();
+    before = Fields();
+    RunSoon([&] {
+      HWND dialog = ::FindWindowA("#32770", "Find");
+      ASSERT_NE(dialog, nullptr) << "no Find dialog is up";
+      dialogDriven = true;
+      // Printable bytes hold no blank, so this is found nowhere.
+      ::SetWindowTextA(::GetDlgItem(dialog, IDC_FIND_TEXT), "not here");
+      ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    ::SendMessageA(window, WM_SYSCOMMAND, IDM_FIND, 0);
+    EXPECT_TRUE(dialogDriven);
+    after = Fields();
+    StartOverAndClose();
+  });
+  script.Run(viewer, std::chrono::seconds(30));
+
+  ExpectReadErrorBox(window);
+  EXPECT_EQ(after, before);
+}
+
 }  // namespace
