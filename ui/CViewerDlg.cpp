@@ -1,5 +1,8 @@
 #include "CViewerDlg.h"
 
+#include <cstring>
+#include <string>
+
 #include "CAboutBox.h"
 #include "CDataExchange.h"
 #include "CFileDialog.h"
@@ -42,6 +45,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnSet>(IDC_SET),
       Map::Command<&CViewerDlg::OnGo>(IDC_GO),
       Map::Command<&CViewerDlg::OnSplit>(IDC_SPLIT),
+      Map::DropFiles<&CViewerDlg::OnDropFiles>(),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
   return &map;
@@ -61,6 +65,7 @@ BOOL CViewerDlg::OnInitDialog() {
   AddAboutEntry();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
+  ::DragAcceptFiles(m_hWnd, TRUE);
   return TRUE;
 }
 
@@ -112,6 +117,26 @@ void CViewerDlg::OnBrowse() {
     UpdateData(FALSE);
   }
   // After Cancel this reopens the file shown before, from its first block.
+  m_reader.Open(m_reader.m_path);
+}
+
+void CViewerDlg::OnDropFiles(HDROP drop) {
+  char path[MAX_PATH] = {};
+  const UINT length = ::DragQueryFileA(drop, 0, path, MAX_PATH);
+  ::DragFinish(drop);
+  // A disabled window takes no input: a dialog over it may be using the file.
+  if (length == 0 || length >= MAX_PATH || !IsWindowEnabled()) return;
+  // The steps of "..." once a file is chosen with OK.
+  UpdateData(TRUE);
+  m_reader.Close();
+  m_reader.m_path = path;
+  UpdateData(FALSE);
+  // As the open-file dialog leaves it, so that split parts land beside the
+  // source. The folder keeps its last separator, so that a drive's root stays one.
+  if (const char* slash = std::strrchr(path, '\\')) {
+    ::SetCurrentDirectoryA(std::string(path, static_cast<size_t>(slash + 1 - path)).c_str());
+  }
+  // A folder, or a file that cannot be opened, fails quietly.
   m_reader.Open(m_reader.m_path);
 }
 

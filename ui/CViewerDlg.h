@@ -35,6 +35,9 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void OnGo() { m_reader.GoTo(); }
   // Called for "...": picks a file with the open-file dialog and opens it.
   void OnBrowse();
+  // Called for files dropped on the window: opens the first one as choosing it
+  // with "..." does.
+  void OnDropFiles(HDROP drop);
   // Called for "Split File": asks for the options, splits the open file and
   // shows its first block again.
   void OnSplit();
