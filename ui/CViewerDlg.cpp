@@ -1,5 +1,6 @@
 #include "CViewerDlg.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,9 @@ const char kFilter[] =
 // the platform applies to save dialogs only). A missing file in an existing
 // folder comes back like any other name.
 constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+
+// Often enough to be seen moving, seldom enough to cost nothing beside the copy.
+constexpr ULONGLONG kProgressMilliseconds = 100;
 
 const char kNoFileToSplitMessage[] = "Please select a file to split before attempting to split it.";
 
@@ -151,7 +155,10 @@ void CViewerDlg::OnSplit() {
   // in one push, at the end.
   PushHold hold(*this);
   CFileSplitter splitter(*this);
-  splitter.Run(m_reader, dialog.m_options);
+  {
+    SplitProgress progress(*this);
+    splitter.Run(m_reader, dialog.m_options);
+  }
   // Not reached when a file error ended the split: the window then keeps
   // the last piece read.
   if (m_reader.IsOpen()) {
@@ -174,6 +181,7 @@ void CViewerDlg::PullFields() {
 void CViewerDlg::PushFields() {
   if (m_holdPushes) {
     m_pushHeld = true;
+    if (m_splitRunning) ShowProgress();
   } else {
     UpdateData(FALSE);
   }
@@ -205,3 +213,47 @@ void CViewerDlg::BeginBusy() { AfxGetApp()->BeginWaitCursor(); }
 
 // Also reached on the way out of a file error, before its box is shown.
 void CViewerDlg::EndBusy() { AfxGetApp()->EndWaitCursor(); }
+
+CViewerDlg::SplitProgress::SplitProgress(CViewerDlg& window) : m_window(window) {
+  m_window.m_splitRunning = true;
+  m_window.m_lastProgress = ::GetTickCount64();
+}
+
+CViewerDlg::SplitProgress::~SplitProgress() {
+  m_window.m_splitRunning = false;
+  // In the order they came, behind whatever input is queued already.
+  for (const MSG& msg : m_window.m_deferred) {
+    ::PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  }
+  m_window.m_deferred.clear();
+}
+
+void CViewerDlg::ShowProgress() {
+  const ULONGLONG now = ::GetTickCount64();
+  if (now - m_lastProgress < kProgressMilliseconds) return;
+  m_lastProgress = now;
+  // Only this box: the others stay as they are until the push at the end.
+  char text[24];
+  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(m_reader.m_position));
+  HWND box = GetDlgItem(IDC_POSITION);
+  ::SetWindowTextA(box, text);
+  ::UpdateWindow(box);
+  // Sent messages only: posted input stays queued for after the split.
+  MSG msg;
+  ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+LRESULT CViewerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_splitRunning) {
+    const bool command = message == WM_COMMAND || message == WM_SYSCOMMAND || message == WM_CLOSE ||
+                         message == WM_DROPFILES;
+    // The position box's own change notes come from the progress itself.
+    const bool fromProgress =
+        message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == GetDlgItem(IDC_POSITION);
+    if (command && !fromProgress) {
+      m_deferred.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {}});
+      return 0;
+    }
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}

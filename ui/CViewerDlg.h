@@ -1,6 +1,8 @@
 // CViewerDlg: the viewer window, showing the open file a block at a time.
 #pragma once
 
+#include <vector>
+
 #include "CBlockReader.h"
 #include "CDialog.h"
 #include "SplitterOwner.h"
@@ -27,6 +29,8 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   HCURSOR OnQueryDragIcon();
   // Called for the system menu's commands.
   void OnSysCommand(UINT id, LPARAM lParam);
+  // Commands that reach the window while a split runs wait for its end.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void OnBack() { m_reader.Back(); }
   void OnEnd() { m_reader.End(); }
@@ -69,9 +73,29 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   };
   void FlushHeldPush();
 
+  // While the engine copies, "Current Position" shows the offset of the last
+  // piece read, a few times a second, and the thread takes the messages sent
+  // to it, so that the system does not take the window for hung. A command
+  // among them is put back on the queue, to run once the split has ended, as
+  // it would have without this.
+  class SplitProgress {
+   public:
+    explicit SplitProgress(CViewerDlg& window);
+    ~SplitProgress();
+    SplitProgress(const SplitProgress&) = delete;
+    SplitProgress& operator=(const SplitProgress&) = delete;
+
+   private:
+    CViewerDlg& m_window;
+  };
+  void ShowProgress();
+
   CBlockReader m_reader;
   HICON m_hIcon;
   bool m_holdPushes = false;
   bool m_pushHeld = false;
   bool m_pulledInHold = false;
+  bool m_splitRunning = false;
+  ULONGLONG m_lastProgress = 0;
+  std::vector<MSG> m_deferred;
 };
