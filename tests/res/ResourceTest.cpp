@@ -469,6 +469,8 @@ TEST(ManifestInEffect, Version6ControlsAndDpiAwareness) {
   EXPECT_TRUE(SendMessageA(edit, EM_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(L"cue")));
   DestroyWindow(button);
   DestroyWindow(edit);
+  // Windows counts a process without the manifest as unaware; Wine 8 counts every
+  // process as aware, so there only the manifest's text above shows it.
   EXPECT_TRUE(IsProcessDPIAware());
 }
 
