@@ -5,6 +5,8 @@
 #pragma once
 
 #include <windows.h>
+//
+#include <shellapi.h>
 
 #include <cstddef>
 #include <type_traits>
@@ -176,6 +178,18 @@ constexpr MessageMapEntry MouseMove() {
             const POINT point{static_cast<short>(LOWORD(m.lParam)),
                               static_cast<short>(HIWORD(m.lParam))};
             (static_cast<T&>(target).*Handler)(static_cast<UINT>(m.wParam), point);
+            m.result = 0;
+            return true;
+          }};
+}
+
+// WM_DROPFILES: void OnDropFiles(HDROP drop); the handler ends the drop (DragFinish).
+template <auto Handler>
+constexpr MessageMapEntry DropFiles() {
+  using T = HandlerClass<Handler>;
+  static_assert(std::is_same_v<decltype(Handler), void (T::*)(HDROP)>, "void OnDropFiles(HDROP)");
+  return {WM_DROPFILES, 0, 0, 0, [](CCmdTarget& target, Message& m) {
+            (static_cast<T&>(target).*Handler)(reinterpret_cast<HDROP>(m.wParam));
             m.result = 0;
             return true;
           }};

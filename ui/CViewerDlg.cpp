@@ -1,6 +1,9 @@
 #include "CViewerDlg.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "CAboutBox.h"
 #include "CDataExchange.h"
@@ -27,6 +30,9 @@ const char kFilter[] =
 // folder comes back like any other name.
 constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
 
+// Often enough to be seen moving, seldom enough to cost nothing beside the copy.
+constexpr ULONGLONG kProgressMilliseconds = 100;
+
 const char kNoFileToSplitMessage[] = "Please select a file to split before attempting to split it.";
 
 }  // namespace
@@ -48,6 +54,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnSplit>(IDC_SPLIT),
       Map::Command<&CViewerDlg::OnFind>(ID_FIND),
       Map::Command<&CViewerDlg::OnFindNext>(ID_FIND_NEXT),
+      Map::DropFiles<&CViewerDlg::OnDropFiles>(),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
   return &map;
@@ -68,6 +75,7 @@ BOOL CViewerDlg::OnInitDialog() {
   AddFindEntry();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
+  ::DragAcceptFiles(m_hWnd, TRUE);
   return TRUE;
 }
 
@@ -124,6 +132,26 @@ void CViewerDlg::OnBrowse() {
   m_reader.Open(m_reader.m_path);
 }
 
+void CViewerDlg::OnDropFiles(HDROP drop) {
+  char path[MAX_PATH] = {};
+  const UINT length = ::DragQueryFileA(drop, 0, path, MAX_PATH);
+  ::DragFinish(drop);
+  // A disabled window takes no input: a dialog over it may be using the file.
+  if (length == 0 || length >= MAX_PATH || !IsWindowEnabled()) return;
+  // The steps of "..." once a file is chosen with OK.
+  UpdateData(TRUE);
+  m_reader.Close();
+  m_reader.m_path = path;
+  UpdateData(FALSE);
+  // As the open-file dialog leaves it, so that split parts land beside the
+  // source. The folder keeps its last separator, so that a drive's root stays one.
+  if (const char* slash = std::strrchr(path, '\\')) {
+    ::SetCurrentDirectoryA(std::string(path, static_cast<size_t>(slash + 1 - path)).c_str());
+  }
+  // A folder, or a file that cannot be opened, fails quietly.
+  m_reader.Open(m_reader.m_path);
+}
+
 void CViewerDlg::OnSplit() {
   CSplitDlg dialog(this);
   if (!m_reader.IsOpen()) {
@@ -135,7 +163,10 @@ void CViewerDlg::OnSplit() {
   // in one push, at the end.
   PushHold hold(*this);
   CFileSplitter splitter(*this);
-  splitter.Run(m_reader, dialog.m_options);
+  {
+    SplitProgress progress(*this);
+    splitter.Run(m_reader, dialog.m_options);
+  }
   // Not reached when a file error ended the split: the window then keeps
   // the last piece read.
   if (m_reader.IsOpen()) {
@@ -158,6 +189,7 @@ void CViewerDlg::PullFields() {
 void CViewerDlg::PushFields() {
   if (m_holdPushes) {
     m_pushHeld = true;
+    if (m_splitRunning) ShowProgress();
   } else {
     UpdateData(FALSE);
   }
@@ -262,4 +294,46 @@ void CViewerDlg::RunFind() {
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(display), TRUE);
     ::SendMessageA(display, EM_SETSEL, 0, static_cast<LPARAM>(shown));
   }
+CViewerDlg::SplitProgress::SplitProgress(CViewerDlg& window) : m_window(window) {
+  m_window.m_splitRunning = true;
+  m_window.m_lastProgress = ::GetTickCount64();
+}
+
+CViewerDlg::SplitProgress::~SplitProgress() {
+  m_window.m_splitRunning = false;
+  // In the order they came, behind whatever input is queued already.
+  for (const MSG& msg : m_window.m_deferred) {
+    ::PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  }
+  m_window.m_deferred.clear();
+}
+
+void CViewerDlg::ShowProgress() {
+  const ULONGLONG now = ::GetTickCount64();
+  if (now - m_lastProgress < kProgressMilliseconds) return;
+  m_lastProgress = now;
+  // Only this box: the others stay as they are until the push at the end.
+  char text[24];
+  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(m_reader.m_position));
+  HWND box = GetDlgItem(IDC_POSITION);
+  ::SetWindowTextA(box, text);
+  ::UpdateWindow(box);
+  // Sent messages only: posted input stays queued for after the split.
+  MSG msg;
+  ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+LRESULT CViewerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_splitRunning) {
+    const bool command = message == WM_COMMAND || message == WM_SYSCOMMAND || message == WM_CLOSE ||
+                         message == WM_DROPFILES;
+    // The position box's own change notes come from the progress itself.
+    const bool fromProgress =
+        message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == GetDlgItem(IDC_POSITION);
+    if (command && !fromProgress) {
+      m_deferred.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {}});
+      return 0;
+    }
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
 }

@@ -1,6 +1,8 @@
 // CViewerDlg: the viewer window, showing the open file a block at a time.
 #pragma once
 
+#include <vector>
+
 #include "CBlockReader.h"
 #include "CDialog.h"
 #include "CTextFinder.h"
@@ -30,6 +32,8 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   HCURSOR OnQueryDragIcon();
   // Called for the system menu's commands.
   void OnSysCommand(UINT id, LPARAM lParam);
+  // Commands that reach the window while a split runs wait for its end.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void OnBack() { m_reader.Back(); }
   void OnEnd() { m_reader.End(); }
@@ -38,6 +42,9 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void OnGo() { m_reader.GoTo(); }
   // Called for "...": picks a file with the open-file dialog and opens it.
   void OnBrowse();
+  // Called for files dropped on the window: opens the first one as choosing it
+  // with "..." does.
+  void OnDropFiles(HDROP drop);
   // Called for "Split File": asks for the options, splits the open file and
   // shows its first block again.
   void OnSplit();
@@ -74,6 +81,23 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   };
   void FlushHeldPush();
 
+  // While the engine copies, "Current Position" shows the offset of the last
+  // piece read, a few times a second, and the thread takes the messages sent
+  // to it, so that the system does not take the window for hung. A command
+  // among them is put back on the queue, to run once the split has ended, as
+  // it would have without this.
+  class SplitProgress {
+   public:
+    explicit SplitProgress(CViewerDlg& window);
+    ~SplitProgress();
+    SplitProgress(const SplitProgress&) = delete;
+    SplitProgress& operator=(const SplitProgress&) = delete;
+
+   private:
+    CViewerDlg& m_window;
+  };
+  void ShowProgress();
+
   CBlockReader m_reader;
   HICON m_hIcon;
   bool m_holdPushes = false;
@@ -90,4 +114,7 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   // The last text looked for, and whether its case had to match; for this run only.
   CString m_findText;
   bool m_findMatchCase = false;
+  bool m_splitRunning = false;
+  ULONGLONG m_lastProgress = 0;
+  std::vector<MSG> m_deferred;
 };

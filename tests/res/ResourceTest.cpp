@@ -1,9 +1,14 @@
 // The version block, the application icon and the About box's template, read back
-// from this executable, which links the program's resources.
+// from this executable, which links the program's resources; the manifest, read back
+// from Plankview.exe itself.
 #include <gtest/gtest.h>
 #include <windows.h>
+//
+#include <commctrl.h>
 
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -297,6 +302,270 @@ TEST(AboutBoxTemplate, TheIconControlKeepsItsSize) {
   // The walk stayed in step: the next control is the program's name.
   EXPECT_EQ(items[1].title, "Plankview V2.0");
   EXPECT_EQ(items[1].className, "#130");
+}
+
+// The manifest: a small reader of the XML it is written in, enough to walk its elements
+// and their attributes, and to refuse text that is not well-formed.
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string text;
+  std::vector<Element> children;
+};
+
+class XmlReader {
+ public:
+  explicit XmlReader(std::string text) : m_text(std::move(text)) {}
+
+  // The root element; false, with the reason in error, when the text is not well-formed.
+  bool Read(Element& root, std::string& error) {
+    SkipMisc();
+    if (m_text.compare(m_at, 5, "<?xml") == 0) {
+      const size_t end = m_text.find("?>", m_at);
+      if (end == std::string::npos) return Fail("unterminated declaration", error);
+      m_at = end + 2;
+    }
+    SkipMisc();
+    if (!ReadElement(root, error)) return false;
+    SkipMisc();
+    if (m_at != m_text.size()) return Fail("text after the root element", error);
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& why, std::string& error) {
+    error = why + " at offset " + std::to_string(m_at);
+    return false;
+  }
+  void SkipSpace() {
+    while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at]))) ++m_at;
+  }
+  // White space and comments.
+  void SkipMisc() {
+    for (;;) {
+      SkipSpace();
+      if (m_text.compare(m_at, 4, "<!--") != 0) return;
+      const size_t end = m_text.find("-->", m_at + 4);
+      m_at = end == std::string::npos ? m_text.size() : end + 3;
+    }
+  }
+  std::string Name() {
+    const size_t start = m_at;
+    while (m_at < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[m_at])) ||
+                                    std::strchr(":_-.", m_text[m_at]) != nullptr)) {
+      ++m_at;
+    }
+    return m_text.substr(start, m_at - start);
+  }
+  bool ReadElement(Element& element, std::string& error) {
+    if (m_text.compare(m_at, 1, "<") != 0) return Fail("expected an element", error);
+    ++m_at;
+    element.name = Name();
+    if (element.name.empty()) return Fail("element without a name", error);
+    for (;;) {
+      SkipSpace();
+      if (m_text.compare(m_at, 2, "/>") == 0) {
+        m_at += 2;
+        return true;
+      }
+      if (m_text.compare(m_at, 1, ">") == 0) {
+        ++m_at;
+        break;
+      }
+      const std::string attribute = Name();
+      SkipSpace();
+      if (attribute.empty() || m_text.compare(m_at, 1, "=") != 0) {
+        return Fail("bad attribute in <" + element.name + ">", error);
+      }
+      ++m_at;
+      SkipSpace();
+      const char quote = m_at < m_text.size() ? m_text[m_at] : 0;
+      const size_t end =
+          quote == '"' || quote == '\'' ? m_text.find(quote, m_at + 1) : std::string::npos;
+      if (end == std::string::npos) return Fail("unquoted attribute " + attribute, error);
+      if (!element.attributes.emplace(attribute, m_text.substr(m_at + 1, end - m_at - 1)).second) {
+        return Fail("attribute " + attribute + " twice", error);
+      }
+      m_at = end + 1;
+    }
+    for (;;) {
+      const size_t tag = m_text.find('<', m_at);
+      if (tag == std::string::npos) return Fail("<" + element.name + "> not closed", error);
+      element.text += m_text.substr(m_at, tag - m_at);
+      m_at = tag;
+      if (m_text.compare(m_at, 4, "<!--") == 0) {
+        SkipMisc();
+      } else if (m_text.compare(m_at, 2, "</") == 0) {
+        m_at += 2;
+        if (Name() != element.name)
+          return Fail("</...> does not match <" + element.name + ">", error);
+        SkipSpace();
+        if (m_text.compare(m_at, 1, ">") != 0) return Fail("bad end tag", error);
+        ++m_at;
+        return true;
+      } else {
+        element.children.emplace_back();
+        if (!ReadElement(element.children.back(), error)) return false;
+      }
+    }
+  }
+
+  std::string m_text;
+  size_t m_at = 0;
+};
+
+// Every element under root (root included) whose name, without its prefix, is name.
+void FindAll(const Element& root, const std::string& name, std::vector<const Element*>& found) {
+  const size_t colon = root.name.find(':');
+  if ((colon == std::string::npos ? root.name : root.name.substr(colon + 1)) == name) {
+    found.push_back(&root);
+  }
+  for (const Element& child : root.children) FindAll(child, name, found);
+}
+
+std::vector<const Element*> FindAll(const Element& root, const std::string& name) {
+  std::vector<const Element*> found;
+  FindAll(root, name, found);
+  return found;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The program's path as this process opens it: under Wine a Unix path is on drive Z:.
+std::string ProgramPath() {
+  std::string path = PLANKVIEW_EXE;
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string ProgramManifest() {
+  HMODULE program = LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (program == nullptr) return "";
+  std::string text;
+  if (HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+    const DWORD size = SizeofResource(program, found);
+    if (const void* data = LockResource(LoadResource(program, found))) {
+      text.assign(static_cast<const char*>(data), size);
+    }
+  }
+  FreeLibrary(program);
+  return text;
+}
+
+class ProgramManifestTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string text = ProgramManifest();
+    ASSERT_FALSE(text.empty()) << "no manifest (resource type 24, id 1) in " << ProgramPath();
+    std::string error;
+    ASSERT_TRUE(XmlReader(text).Read(m_root, error)) << error << "\n" << text;
+  }
+
+  // The one element of that name; fails the test when there is none or more.
+  const Element& One(const std::string& name) {
+    const std::vector<const Element*> found = FindAll(m_root, name);
+    EXPECT_EQ(found.size(), 1u) << "<" << name << "> elements";
+    static const Element none;
+    return found.size() == 1 ? *found.front() : none;
+  }
+
+  Element m_root;
+};
+
+TEST(XmlReaderTest, RefusesTextThatIsNotWellFormed) {
+  const char* const bad[] = {
+      "<a><b></a></b>",         // crossed
+      "<a><b/>",                // not closed
+      "<a x=1/>",               // unquoted
+      "<a x=\"1\" x=\"2\"/>",   // attribute twice
+      "<a/><b/>",               // two roots
+      "<?xml version=\"1.0\"",  // declaration only
+  };
+  for (const char* text : bad) {
+    Element root;
+    std::string error;
+    EXPECT_FALSE(XmlReader(text).Read(root, error)) << text;
+  }
+  Element root;
+  std::string error;
+  EXPECT_TRUE(
+      XmlReader("<?xml version=\"1.0\"?><!-- c --><a x='1'><b/>t<!-- d --></a>").Read(root, error))
+      << error;
+  EXPECT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.attributes["x"], "1");
+}
+
+TEST_F(ProgramManifestTest, IsAnAssemblyOfItsOwn) {
+  EXPECT_EQ(m_root.name, "assembly");
+  EXPECT_EQ(m_root.attributes["xmlns"], "urn:schemas-microsoft-com:asm.v1");
+  EXPECT_EQ(m_root.attributes["manifestVersion"], "1.0");
+}
+
+TEST_F(ProgramManifestTest, AsksForCommonControls6) {
+  const std::vector<const Element*> dependencies = FindAll(m_root, "dependentAssembly");
+  ASSERT_EQ(dependencies.size(), 1u);
+  const std::vector<const Element*> identity = FindAll(*dependencies.front(), "assemblyIdentity");
+  ASSERT_EQ(identity.size(), 1u);
+  const std::map<std::string, std::string> expected = {
+      {"type", "win32"},
+      {"name", "Microsoft.Windows.Common-Controls"},
+      {"version", "6.0.0.0"},
+      {"processorArchitecture", "*"},
+      {"publicKeyToken", "6595b64144ccf1df"},
+      {"language", "*"},
+  };
+  EXPECT_EQ(identity.front()->attributes, expected);
+}
+
+TEST_F(ProgramManifestTest, RunsAsInvokerAndIsDpiAware) {
+  const Element& level = One("requestedExecutionLevel");
+  EXPECT_EQ(level.attributes.count("level") ? level.attributes.at("level") : "", "asInvoker");
+  const Element& dpi = One("dpiAware");
+  EXPECT_EQ(Trimmed(dpi.text), "true");
+  EXPECT_EQ(dpi.attributes.count("xmlns") ? dpi.attributes.at("xmlns") : "",
+            "http://schemas.microsoft.com/SMI/2005/WindowsSettings");
+}
+
+TEST_F(ProgramManifestTest, ListsWindows7To11AsSupported) {
+  std::set<std::string> ids;
+  for (const Element* os : FindAll(m_root, "supportedOS")) {
+    if (os->attributes.count("Id")) ids.insert(os->attributes.at("Id"));
+  }
+  const std::set<std::string> expected = {
+      "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // Windows 7
+      "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // Windows 8
+      "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // Windows 8.1
+      "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // Windows 10 and 11
+  };
+  EXPECT_EQ(ids, expected);
+}
+
+// This executable carries the same manifest, so the loader gives it what the program
+// gets: the controls of version 6 behind the system's class names (the older ones
+// refuse these two messages), and a process that scales itself.
+TEST(ManifestInEffect, Version6ControlsAndDpiAwareness) {
+  HWND button = CreateWindowExA(0, "Button", "OK", WS_POPUP | BS_PUSHBUTTON, 0, 0, 50, 20, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND edit = CreateWindowExA(0, "Edit", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SIZE ideal{};
+  EXPECT_TRUE(SendMessageA(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+  EXPECT_GT(ideal.cx, 0);
+  EXPECT_TRUE(SendMessageA(edit, EM_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(L"cue")));
+  DestroyWindow(button);
+  DestroyWindow(edit);
+  // Windows counts a process without the manifest as unaware; Wine 8 counts every
+  // process as aware, so there only the manifest's text above shows it.
+  EXPECT_TRUE(IsProcessDPIAware());
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// Files dropped on the viewer window, carried by a real drop handle as the
+// shell makes one, sent as the drop message.
+#include <gtest/gtest.h>
+#include <windows.h>
+//
+#include <shellapi.h>
+#include <shlobj.h>  // DROPFILES
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "ViewerTestApp.h"
+#include "WindowHarness.h"
+#include "resource.h"
+
+namespace {
+
+// A drop handle holding the paths, in the 8-bit form.
+HDROP MakeDrop(const std::vector<std::string>& paths) {
+  size_t bytes = sizeof(DROPFILES) + 1;  // the list ends with an empty name
+  for (const std::string& path : paths) bytes += path.size() + 1;
+  HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = FALSE;
+  char* at = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
+  for (const std::string& path : paths) {
+    std::memcpy(at, path.c_str(), path.size() + 1);
+    at += path.size() + 1;
+  }
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+std::string CurrentDirectory() {
+  char directory[MAX_PATH] = {};
+  ::GetCurrentDirectoryA(MAX_PATH, directory);
+  return directory;
+}
+
+class ViewerDropTest : public ViewerTest {
+ protected:
+  // Drops the paths on the viewer; the handle must be gone afterwards.
+  void Drop(const std::vector<std::string>& paths) {
+    HDROP drop = MakeDrop(paths);
+    viewer.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    EXPECT_EQ(::GlobalFlags(drop), static_cast<UINT>(GMEM_INVALID_HANDLE))
+        << "the drop was not finished";
+  }
+  void Run() { script.Run(viewer, std::chrono::seconds(15)); }
+
+  TempDir other;  // where the dropped files are
+};
+
+TEST_F(ViewerDropTest, WindowAcceptsDroppedFiles) {
+  script.Then([&] {
+    EXPECT_TRUE(::GetWindowLongA(viewer.m_hWnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    Close();
+  });
+  Run();
+}
+
+// The first dropped file opens as if chosen with "...": the file shown before
+// is closed, the path box shows the new path, its folder becomes the current
+// one and the file shows from its first block. What was typed into the
+// jump-to box stays.
+TEST_F(ViewerDropTest, FirstDroppedFileOpensAsBrowseWouldOpenIt) {
+  const std::string shown = dir.File("shown.txt");
+  WriteBytes(shown, "shown file");
+  const std::string first = other.File("first.dat");
+  const std::string second = other.File("second.txt");
+  WriteBytes(first, "aaaabbbbcc");
+  WriteBytes(second, "second");
+  ::SetCurrentDirectoryA(dir.Path().c_str());
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;
+  } drops[] = {
+      {"one file", {first}},
+      {"several files", {first, second, shown}},
+  };
+  script.Then([&] {
+    SetJump(4);
+    for (const auto& drop : drops) {
+      SCOPED_TRACE(drop.what);
+      Open(shown);
+      Click(IDOK);
+      Type(IDC_JUMPTO, "7");
+      Drop(drop.paths);
+      const ViewerFields expected{first, "aaaa", "4", "7", "10", "4"};
+      EXPECT_EQ(Fields(), expected);
+      EXPECT_TRUE(HeldFile(shown).IsHeld()) << "the file shown before is still open";
+      EXPECT_FALSE(HeldFile(first).IsHeld()) << "the dropped file is not open";
+      EXPECT_EQ(CurrentDirectory(), other.Path());
+      Click(IDOK);
+      ExpectBlock("bbbb", 8);
+      ::SetCurrentDirectoryA(dir.Path().c_str());
+    }
+    Close();
+  });
+  Run();
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A folder or a missing file fails quietly, as choosing it would: the path box
+// shows it, the other boxes keep the file shown before, which is closed, and
+// the navigation does nothing.
+TEST_F(ViewerDropTest, FolderOrMissingFileIsAQuietFailedOpen) {
+  const std::string shown = dir.File("shown.txt");
+  WriteBytes(shown, "aaaabbbbcc");
+  const std::string folder = other.File("folder");
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string missing = other.File("missing.txt");
+  script.Then([&] {
+    SetJump(4);
+    Open(shown);
+    Click(IDOK);
+    for (const std::string& dropped : {folder, missing}) {
+      SCOPED_TRACE(dropped);
+      ::SetCurrentDirectoryA(dir.Path().c_str());
+      Drop({dropped});
+      const ViewerFields expected{dropped, "bbbb", "4", "", "10", "8"};
+      EXPECT_EQ(Fields(), expected);
+      EXPECT_TRUE(HeldFile(shown).IsHeld()) << "the file shown before is still open";
+      EXPECT_EQ(CurrentDirectory(), other.Path());
+      for (int id : {IDOK, IDC_END, IDC_BEGINNING}) {
+        Click(id);
+        ExpectBlock("bbbb", 8);
+      }
+    }
+    Close();
+  });
+  Run();
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// While a dialog is open over the viewer, the viewer takes no input: a drop
+// that reaches it then changes nothing.
+TEST_F(ViewerDropTest, DropWhileADialogIsOpenOverTheViewerIsIgnored) {
+  const std::string shown = dir.File("shown.txt");
+  const std::string dropped = other.File("dropped.txt");
+  WriteBytes(shown, "aaaabbbbcc");
+  WriteBytes(dropped, "dropped");
+  script.Then([&] {
+    SetJump(4);
+    Open(shown);
+    Click(IDOK);
+    const ViewerFields before = Fields();
+    RunSoon([&] {
+      HWND options = ::FindWindowA("#32770", "Split File Options");
+      ASSERT_NE(options, nullptr) << "no options dialog is up";
+      Drop({dropped});
+      EXPECT_FALSE(HeldFile(shown).IsHeld()) << "the file shown was closed under the dialog";
+      BoxCatcher::Press(options, IDCANCEL);
+    });
+    Click(IDC_SPLIT);
+    EXPECT_EQ(Fields(), before);
+    Close();
+  });
+  Run();
+}
+
+}  // namespace
