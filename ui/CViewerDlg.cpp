@@ -137,7 +137,7 @@ void CViewerDlg::OnDropFiles(HDROP drop) {
   const UINT length = ::DragQueryFileA(drop, 0, path, MAX_PATH);
   ::DragFinish(drop);
   // A disabled window takes no input: a dialog over it may be using the file.
-  if (length == 0 || length >= MAX_PATH || !IsWindowEnabled()) return;
+  if (length == 0 || length >= MAX_PATH || !::IsWindowEnabled(m_hWnd)) return;
   // The steps of "..." once a file is chosen with OK.
   UpdateData(TRUE);
   m_reader.Close();
@@ -294,6 +294,8 @@ void CViewerDlg::RunFind() {
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(display), TRUE);
     ::SendMessageA(display, EM_SETSEL, 0, static_cast<LPARAM>(shown));
   }
+}
+
 CViewerDlg::SplitProgress::SplitProgress(CViewerDlg& window) : m_window(window) {
   m_window.m_splitRunning = true;
   m_window.m_lastProgress = ::GetTickCount64();
