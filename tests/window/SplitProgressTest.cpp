@@ -112,11 +112,13 @@ TEST_F(SplitProgressTest, PositionBoxShowsThePiecesReadAFewTimesASecondThenTheFi
     EXPECT_GT(position, previous);
     EXPECT_LE(position, kSourceBytes);
     previous = position;
-    // At most about ten a second (the tick count moves in steps of up to 16 ms).
-    if (i > 0) {
-      EXPECT_GE(sets[i].at - sets[i - 1].at, 84u);
-    }
   }
+  // At most about ten a second. Each paint is timed a little after the window's
+  // own check, by however long the thread waited in between on a busy machine,
+  // so a single gap may look short; over the run those waits cancel out (the
+  // tick count also moves in steps of up to 16 ms).
+  const ULONGLONG span = sets.back().at - sets.front().at;
+  EXPECT_GE(span, 84u * (sets.size() - 1)) << sets.size() << " paints in " << span << " ms";
 }
 
 // A command sent from another thread while the split runs is not carried out
