@@ -35,7 +35,7 @@ make_scratch() {
 }
 scratch_cleanup() {
   rm -rf "$work"
-  if declare -F bench_cleanup >/dev/null; then bench_cleanup; fi
+  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 
 # Random bytes with the zeros replaced: the engine shows each piece up to its
@@ -48,6 +48,19 @@ make_sources() {
   head -c "$small_bytes" "$src" >"$small"
   sync                            # the source's own writeback out of the way
   cat "$src" "$small" >/dev/null  # page cache warm
+}
+
+# The window benchmarks need an X server: $DISPLAY, or else a private Xvfb,
+# stopped on exit.
+use_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local display=:$((90 + RANDOM % 400))
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=$display
+    for _ in $(seq 50); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+  xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 || die "no X server on $DISPLAY"
 }
 
 # Wine sees the Unix root as drive Z:.
