@@ -12,8 +12,12 @@
 // command's time splits into the display box's text set and everything else,
 // the program's own share. Between commands the window is painted, untimed,
 // as it would be before a user's next press. Prints one line per command:
-//   command=Next reps=R command_ms=C display_set_ms=D other_sets_ms=O own_ms=W own_share=F
-// each figure the median over the repeats; own is the command less its display set.
+//   command=Next reps=R command_ms=C display_set_ms=D other_sets_ms=O gets_ms=G
+//   own_ms=W own_share=F code_ms=K
+// each figure the median over the repeats: D the display box's WM_SETTEXT, O
+// the other boxes' (the position's, and any that changed), G all the boxes'
+// WM_GETTEXT and WM_GETTEXTLENGTH; own is the command less its display set,
+// code the command less every box's text set.
 #include <windows.h>
 
 #include <algorithm>
@@ -103,7 +107,7 @@ double Median(std::vector<double> values) {
 struct Figures {
   explicit Figures(const char* name) : command(name) {}
   const char* command;
-  std::vector<double> total, display, others, gets, own;
+  std::vector<double> total, display, others, gets, own, code;
 };
 
 class Driver {
@@ -207,6 +211,7 @@ class Driver {
     figures.others.push_back(m_clock.Others());
     figures.gets.push_back(m_clock.Gets());
     figures.own.push_back(total - m_clock.Display());
+    figures.code.push_back(total - m_clock.Display() - m_clock.Others());
     if (m_clock.Display() == 0) return Fail(std::string(figures.command) + " set no display");
     const uint64_t jump = m_jump;
     const std::string block = m_data.substr(end - jump - m_dataStart, jump);
@@ -335,9 +340,9 @@ int main(int argc, char** argv) {
     const double total = Median(f.total), own = Median(f.own);
     std::printf(
         "command=%s reps=%zu command_ms=%.3f display_set_ms=%.3f other_sets_ms=%.3f "
-        "gets_ms=%.3f own_ms=%.3f own_share=%.4f\n",
+        "gets_ms=%.3f own_ms=%.3f own_share=%.4f code_ms=%.3f\n",
         f.command, f.total.size(), 1000 * total, 1000 * Median(f.display), 1000 * Median(f.others),
-        1000 * Median(f.gets), 1000 * own, own / total);
+        1000 * Median(f.gets), 1000 * own, own / total, 1000 * Median(f.code));
   }
   return 0;
 }
