@@ -1,6 +1,6 @@
 #include "ZeroScan.h"
 
-// Sixteen bytes at a time where SSE2 is there (every x86-64), bytewise elsewhere.
+// Many bytes a step where SSE2 is there (every x86-64), bytewise elsewhere.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define PLANKVIEW_SSE2 1
@@ -11,7 +11,7 @@ namespace {
 
 __m128i Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-// One bit per byte of the sixteen at data, set where the byte is zero.
+// One bit for each of the sixteen bytes from at, set where the byte is zero.
 int ZeroMask(const char* at) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(Load(at), _mm_setzero_si128()));
 }
