@@ -35,7 +35,7 @@ make_scratch() {
 }
 scratch_cleanup() {
   rm -rf "$work"
-  if declare -F bench_cleanup >/dev/null; then bench_cleanup; fi
+  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 
 # Random bytes with the zeros replaced: the engine shows each piece up to its
@@ -48,6 +48,19 @@ make_sources() {
   head -c "$small_bytes" "$src" >"$small"
   sync                            # the source's own writeback out of the way
   cat "$src" "$small" >/dev/null  # page cache warm
+}
+
+# The window benchmarks need an X server: $DISPLAY, or else a private Xvfb,
+# stopped on exit.
+use_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local display=:$((90 + RANDOM % 400))
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=$display
+    for _ in $(seq 50); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+  xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 || die "no X server on $DISPLAY"
 }
 
 # Wine sees the Unix root as drive Z:.
@@ -107,13 +120,35 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # "ok" when a <= limit * b.
 verdict() { awk -v a="$1" -v b="$2" -v l="$3" 'BEGIN { print (a <= l * b) ? "ok" : "OVER" }'; }
 
-show_time() { printf '  %-34s %8.3f s   (runs:%s)\n' "$1" "$(best "$2")" "${times[$2]}"; }
-show_ratio() { printf '  %-34s %8s\n' "$1" "$2"; }
-show_target() { printf '  %-34s %8s   target <= %s  %s\n' "$1" "$2" "$3" "$4"; }
+show_time() { printf '  %-38s %8.3f s   (runs:%s)\n' "$1" "$(best "$2")" "${times[$2]}"; }
+show_ratio() { printf '  %-38s %8s\n' "$1" "$2"; }
+show_target() { printf '  %-38s %8s   target <= %s  %s\n' "$1" "$2" "$3" "$4"; }
 
 kib() { echo $(($1 / 1024)); }
 # Label, small-file peak, large-file peak.
 show_memory() {
-  printf '  %-34s %8s KiB / %s KiB   ratio %s (flat: about 1)\n' "$1" \
+  printf '  %-38s %8s KiB / %s KiB   ratio %s (flat: about 1)\n' "$1" \
     "$(kib "$2")" "$(kib "$3")" "$(ratio "$3" "$2")"
+}
+
+# Each run's a / b, and their median: drift between runs cancels in a pair.
+paired() {
+  local -a a b
+  local k
+  read -ra a <<<"${times[$1]}"
+  read -ra b <<<"${times[$2]}"
+  for k in "${!a[@]}"; do awk -v x="${a[$k]}" -v y="${b[$k]}" 'BEGIN { printf "%.2f\n", x / y }'; done
+}
+paired_median() {
+  paired "$1" "$2" | sort -n | awk '{ v[NR] = $1 } END {
+    printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# Label, a, b, target: the median of the same-run ratios against the target,
+# each run's ratio beside it.
+show_paired() {
+  local list median
+  list=$(paired "$2" "$3" | tr '\n' ' ')
+  median=$(paired_median "$2" "$3")
+  printf '  %-38s %8s   target <= %s  %s   (runs: %s)\n' "$1" "$median" "$4" \
+    "$(awk -v m="$median" -v l="$4" 'BEGIN { print (m <= l) ? "ok" : "OVER" }')" "${list% }"
 }

@@ -28,6 +28,7 @@
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
 #include "SplitOptions.h"
+#include "ViewerDriving.h"
 #include "ZeroScan.h"
 #include "resource.h"
 
@@ -35,7 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFileNameBox = 0x47C;  // the open-file dialog's name box (cmb13)
 // Long enough for a 1 GiB split on a slow day; a stuck run fails instead of hanging.
 constexpr auto kTimeLimit = std::chrono::minutes(5);
 
@@ -136,25 +136,7 @@ class Driver {
   HWND Item(int id) const { return ::GetDlgItem(Viewer(), id); }
   void Click(HWND button) const { ::SendMessageA(button, BM_CLICK, 0, 0); }
 
-  // The visible window the viewer owns (a dialog or box it opened), if any.
-  HWND Owned() const {
-    struct Search {
-      HWND owner;
-      HWND found;
-    } search{Viewer(), nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == s->owner) {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
+  HWND Owned() const { return bench::OwnedWindow(Viewer()); }
 
   void Fail(const std::string& error) {
     if (m_error.empty()) m_error = error;
@@ -179,14 +161,7 @@ class Driver {
       case State::browsing:
         if (m_answered) return;
         if (HWND dialog = Owned()) {
-          // The dialog may start in a folder it remembers, and the folder it
-          // shows becomes the current one: go to the source's folder first,
-          // then choose the file.
-          const bool inFolder = m_wentToFolder;
-          TypeFileName(dialog, inFolder ? m_path : m_folder);
-          m_wentToFolder = true;
-          m_answered = inFolder;
-          ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+          m_answered = bench::ChooseFileStep(dialog, m_folder, m_path, &m_wentToFolder);
         }
         return;
       case State::opened:
@@ -223,14 +198,6 @@ class Driver {
       case State::done:
         return;
     }
-  }
-
-  static void TypeFileName(HWND dialog, const std::string& text) {
-    HWND name = ::GetDlgItem(dialog, kFileNameBox);
-    // In the platform's dialog the name box is a combo box holding an edit.
-    HWND combo = ::FindWindowExA(name, nullptr, "ComboBox", nullptr);
-    HWND edit = ::FindWindowExA(combo != nullptr ? combo : name, nullptr, "Edit", nullptr);
-    ::SetWindowTextA(edit != nullptr ? edit : name, text.c_str());
   }
 
   // The viewer shows the source's first block, as a user would read it.

@@ -20,10 +20,10 @@ class CBlockReader {
 
   explicit CBlockReader(ReaderOwner& owner);
 
-  // Reads up to length bytes at the current offset into buffer, which must be
-  // zero-filled and hold at least length + 1 bytes. Backward first moves the
-  // offset back two blocks (to 0 when that would pass the start). When any bytes
-  // came, pulls, shows them and the new offset, and pushes. Returns the count.
+  // Reads up to length bytes at the current offset into buffer, which must
+  // hold at least length + 1 bytes. Backward first moves the offset back two
+  // blocks (to 0 when that would pass the start). When any bytes came, pulls,
+  // shows them and the new offset, and pushes. Returns the count.
   uint32_t ReadBlock(char* buffer, uint32_t length, bool backward);
 
   // Opens path for reading with no sharing (closing any file open before) and

@@ -1,7 +1,6 @@
 #include "CFileSplitter.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "CFile.h"
 
@@ -71,7 +70,9 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
 SplitResult CFileSplitter::WriteParts(CBlockReader& reader, const SplitOptions& options,
                                       SplitPlan plan) {
   reader.Rewind();
-  char buffer[CBlockReader::pieceLimit + 1];
+  // Zeroed once: the display rule looks only at the bytes a read returns, so
+  // the bytes a shorter read leaves behind are never shown.
+  char buffer[CBlockReader::pieceLimit + 1] = {};
   for (uint64_t index = 0; index < plan.count; ++index) {
     const CString name = options.OutputName(index + 1);
     CFile output;
@@ -81,7 +82,6 @@ SplitResult CFileSplitter::WriteParts(CBlockReader& reader, const SplitOptions& 
     }
     uint64_t written = 0;
     while (written < plan.target) {
-      std::memset(buffer, 0, sizeof buffer);
       const uint32_t want = static_cast<uint32_t>(
           std::min<uint64_t>(CBlockReader::pieceLimit, plan.target - written));
       const uint32_t count = reader.ReadBlock(buffer, want, false);

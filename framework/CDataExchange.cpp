@@ -32,6 +32,16 @@ void FailWith(CDataExchange* pDX, const CString& message) {
   pDX->Fail();
 }
 
+// A load's text into its box. A one-line box that already shows exactly this
+// text is left alone: the set would repaint it and move its caret for nothing.
+// A multi-line box is always set, so that its new text shows from its top.
+void PushText(HWND control, const char* text) {
+  if (!(::GetWindowLongA(control, GWL_STYLE) & ES_MULTILINE) && CWnd::TextOf(control) == text) {
+    return;
+  }
+  ::SetWindowTextA(control, text);
+}
+
 // A number step: the box's reading on a save (after the step's message when
 // it holds no number, leaving value as it was), its decimal text on a load.
 // The 32-bit fields keep the low 32 bits of the reading, so a minus sign
@@ -42,7 +52,7 @@ void ExchangeNumber(CDataExchange* pDX, int id, Number& value, const char* failu
   HWND control = pDX->PrepareEditCtrl(id);
   if (control == nullptr) return;
   if (!pDX->m_bSaveAndValidate) {
-    ::SetWindowTextA(control, std::to_string(value).c_str());
+    PushText(control, std::to_string(value).c_str());
     return;
   }
   uint64_t read = 0;
@@ -53,6 +63,30 @@ void ExchangeNumber(CDataExchange* pDX, int id, Number& value, const char* failu
   value = static_cast<Number>(static_cast<std::make_unsigned_t<Number>>(read));
 }
 
+// The child with this id. Finding it by id is a round trip to the window
+// server under Wine (about 0.1 ms each on a busy machine, a dozen per viewer
+// command), so boxes once found are remembered and only checked again here,
+// which is local. A small table, overwritten on collision: a miss only costs
+// the lookup.
+HWND DialogItem(CWnd* window, int id) {
+  struct Found {
+    HWND parent;
+    int id;
+    HWND child;
+  };
+  static thread_local Found table[64];
+  const HWND parent = window->m_hWnd;
+  Found& slot =
+      table[(static_cast<unsigned>(id) ^ (reinterpret_cast<uintptr_t>(parent) >> 4)) % 64];
+  if (slot.parent == parent && slot.id == id && ::IsWindow(slot.child) &&
+      ::GetParent(slot.child) == parent && ::GetDlgCtrlID(slot.child) == id) {
+    return slot.child;
+  }
+  const HWND child = window->GetDlgItem(id);
+  if (child != nullptr) slot = {parent, id, child};
+  return child;
+}
+
 bool Saving(const CDataExchange* pDX) { return pDX->m_bSaveAndValidate && !pDX->Failed(); }
 
 }  // namespace
@@ -61,7 +95,7 @@ CDataExchange::CDataExchange(CWnd* window, bool saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(window) {}
 
 HWND CDataExchange::PrepareCtrl(int id) {
-  m_lastControl = m_pDlgWnd->GetDlgItem(id);
+  m_lastControl = DialogItem(m_pDlgWnd, id);
   m_lastIsEdit = false;
   if (m_lastControl == nullptr) {
     // A misspelt id in DoDataExchange, never the user's doing: no box, but
@@ -95,7 +129,7 @@ void DDX_Text(CDataExchange* pDX, int id, CString& value) {
   if (pDX->m_bSaveAndValidate) {
     value = CWnd::TextOf(control);
   } else {
-    ::SetWindowTextA(control, value.c_str());
+    PushText(control, value.c_str());
   }
 }
 

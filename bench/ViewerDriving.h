@@ -1,0 +1,55 @@
+// What the window benchmarks share in driving the viewer from inside its own
+// modal loops: finding the dialog it opened and typing into the open-file
+// dialog's name box.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace bench {
+
+constexpr int kFileNameBox = 0x47C;  // the open-file dialog's name box (cmb13)
+
+// The visible window owner owns (a dialog or box it opened), if any.
+inline HWND OwnedWindow(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{owner, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == s->owner) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline void TypeFileName(HWND dialog, const std::string& text) {
+  HWND name = ::GetDlgItem(dialog, kFileNameBox);
+  // In the platform's dialog the name box is a combo box holding an edit.
+  HWND combo = ::FindWindowExA(name, nullptr, "ComboBox", nullptr);
+  HWND edit = ::FindWindowExA(combo != nullptr ? combo : name, nullptr, "Edit", nullptr);
+  ::SetWindowTextA(edit != nullptr ? edit : name, text.c_str());
+}
+
+// One step of choosing path in the open-file dialog: the dialog may start in
+// a folder it remembers, and the folder it shows becomes the current one, so
+// the first step goes to folder and the second chooses the file. Returns true
+// once the file was chosen.
+inline bool ChooseFileStep(HWND dialog, const std::string& folder, const std::string& path,
+                           bool* wentToFolder) {
+  const bool inFolder = *wentToFolder;
+  TypeFileName(dialog, inFolder ? path : folder);
+  *wentToFolder = true;
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  return inFolder;
+}
+
+}  // namespace bench

@@ -1,0 +1,348 @@
+// window_nav_bench: times the viewer's navigation commands in the program's
+// own window, driven from inside its modal loop: "..." opens SOURCE through
+// the open-file dialog, then Next, Back, End and Go run in turn over the last
+// DATA_BYTES of the file, each one showing a block it did not show before.
+//
+//   window_nav_bench SOURCE DATA_BYTES [REPEATS]
+//
+// Each command is timed from its WM_COMMAND arriving at the viewer until the
+// handler returns, by which time the display box holds the new block (checked
+// afterwards, with the position, against the file's bytes). The text sets of
+// the boxes are timed on their own inside a subclass of each box, so that the
+// command's time splits into the display box's text set and everything else,
+// the program's own share. Between commands the window is painted, untimed,
+// as it would be before a user's next press. Prints one line per command:
+//   command=Next reps=R command_ms=C display_set_ms=D other_sets_ms=O gets_ms=G
+//   own_ms=W own_share=F code_ms=K
+// each figure the median over the repeats: D the display box's WM_SETTEXT, O
+// the other boxes' (the position's, and any that changed), G all the boxes'
+// WM_GETTEXT and WM_GETTEXTLENGTH; own is the command less its display set,
+// code the command less every box's text set.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CBlockReader.h"
+#include "CViewerApp.h"
+#include "CViewerDlg.h"
+#include "ViewerDriving.h"
+#include "ZeroScan.h"
+#include "resource.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTimeLimit = std::chrono::minutes(5);
+constexpr int kBoxes[] = {IDC_PATH, IDC_DISPLAY, IDC_JUMP, IDC_JUMPTO, IDC_FILESIZE, IDC_POSITION};
+
+CViewerApp theApp;
+
+double Now() {
+  LARGE_INTEGER count, frequency;
+  ::QueryPerformanceCounter(&count);
+  ::QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Time spent inside WM_SETTEXT of each of the viewer's boxes.
+class SetTextClock {
+ public:
+  void Attach(HWND viewer) {
+    s_clock = this;
+    for (size_t k = 0; k < std::size(kBoxes); ++k) {
+      HWND box = ::GetDlgItem(viewer, kBoxes[k]);
+      m_procs[k] = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    }
+  }
+  void Reset() { m_display = m_others = m_gets = 0; }
+  double Display() const { return m_display; }
+  double Others() const { return m_others; }
+  double Gets() const { return m_gets; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    SetTextClock* self = s_clock;
+    const int id = ::GetDlgCtrlID(box);
+    size_t k = 0;
+    while (kBoxes[k] != id) ++k;
+    const bool set = message == WM_SETTEXT;
+    const bool get = message == WM_GETTEXT || message == WM_GETTEXTLENGTH;
+    if (!set && !get) return ::CallWindowProcA(self->m_procs[k], box, message, wParam, lParam);
+    const double start = Now();
+    const LRESULT result = ::CallWindowProcA(self->m_procs[k], box, message, wParam, lParam);
+    const double spent = Now() - start;
+    if (get) {
+      self->m_gets += spent;
+    } else {
+      (id == IDC_DISPLAY ? self->m_display : self->m_others) += spent;
+    }
+    return result;
+  }
+
+  static SetTextClock* s_clock;
+  WNDPROC m_procs[std::size(kBoxes)] = {};
+  double m_display = 0;
+  double m_others = 0;
+  double m_gets = 0;
+};
+
+SetTextClock* SetTextClock::s_clock = nullptr;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Figures {
+  explicit Figures(const char* name) : command(name) {}
+  const char* command;
+  std::vector<double> total, display, others, gets, own, code;
+};
+
+class Driver {
+ public:
+  Driver(std::string path, std::string folder, uint64_t size, uint64_t dataStart, std::string data,
+         int repeats)
+      : m_path(std::move(path)),
+        m_folder(std::move(folder)),
+        m_size(size),
+        m_dataStart(dataStart),
+        m_data(std::move(data)),
+        m_repeats(repeats) {}
+
+  void Start() {
+    s_driver = this;
+    m_deadline = Clock::now() + kTimeLimit;
+    m_timer = ::SetTimer(nullptr, 0, 10, &Driver::OnTimer);
+  }
+  void Stop() {
+    ::KillTimer(nullptr, m_timer);
+    s_driver = nullptr;
+  }
+
+  bool Done() const { return m_state == State::done && m_error.empty(); }
+  const std::string& Error() const { return m_error; }
+  const std::vector<Figures>& Results() const { return m_results; }
+
+ private:
+  enum class State { start, browsing, measuring, done };
+
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (s_driver != nullptr) s_driver->Tick();
+  }
+
+  HWND Viewer() const {
+    CWnd* main = theApp.m_pMainWnd;
+    return main != nullptr ? main->m_hWnd : nullptr;
+  }
+  HWND Item(int id) const { return ::GetDlgItem(Viewer(), id); }
+  void Command(int id) const {
+    ::SendMessageA(Viewer(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(Item(id)));
+  }
+  // What a user's next press would find: the window painted.
+  void Settle() const {
+    ::RedrawWindow(Viewer(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  void GoTo(uint64_t point) const {
+    ::SetWindowTextA(Item(IDC_JUMPTO), std::to_string(point).c_str());
+    Command(IDC_GO);
+  }
+
+  void Fail(const std::string& error) {
+    if (m_error.empty()) m_error = error;
+    if (HWND owned = bench::OwnedWindow(Viewer())) ::PostMessageA(owned, WM_COMMAND, IDCANCEL, 0);
+    ::PostMessageA(Viewer(), WM_COMMAND, IDCANCEL, 0);
+    m_state = State::done;
+  }
+
+  void Tick() {
+    if (Viewer() == nullptr || m_state == State::done) return;
+    if (Clock::now() > m_deadline) return Fail("time limit passed");
+    switch (m_state) {
+      case State::start:
+        m_state = State::browsing;
+        Command(IDC_BROWSE);
+        if (!m_answered) return Fail("the open-file dialog did not open");
+        if (CWnd::TextOf(Item(IDC_FILESIZE)) != std::to_string(m_size)) {
+          return Fail("the file did not open");
+        }
+        m_state = State::measuring;
+        return;
+      case State::browsing:
+        if (!m_answered) {
+          if (HWND dialog = bench::OwnedWindow(Viewer())) {
+            m_answered = bench::ChooseFileStep(dialog, m_folder, m_path, &m_wentToFolder);
+          }
+        }
+        return;
+      case State::measuring:
+        Measure();
+        if (m_state == State::done) return;
+        m_state = State::done;
+        ::PostMessageA(Viewer(), WM_COMMAND, IDCANCEL, 0);
+        return;
+      case State::done:
+        return;
+    }
+  }
+
+  // Times one command: prepare (untimed), the command, then the check that
+  // the block [end - J, end) is shown with end as the position.
+  void TimeOne(Figures& figures, int id, uint64_t end) {
+    Settle();
+    m_clock.Reset();
+    const double start = Now();
+    Command(id);
+    const double total = Now() - start;
+    figures.total.push_back(total);
+    figures.display.push_back(m_clock.Display());
+    figures.others.push_back(m_clock.Others());
+    figures.gets.push_back(m_clock.Gets());
+    figures.own.push_back(total - m_clock.Display());
+    figures.code.push_back(total - m_clock.Display() - m_clock.Others());
+    if (m_clock.Display() == 0) return Fail(std::string(figures.command) + " set no display");
+    const uint64_t jump = m_jump;
+    const std::string block = m_data.substr(end - jump - m_dataStart, jump);
+    const std::string expected = block.substr(0, LengthToFirstZero(block.data(), block.size()));
+    if (CWnd::TextOf(Item(IDC_DISPLAY)) != expected ||
+        CWnd::TextOf(Item(IDC_POSITION)) != std::to_string(end)) {
+      return Fail(std::string(figures.command) + ": not the block ending at " +
+                  std::to_string(end) + " (position " + CWnd::TextOf(Item(IDC_POSITION)) + ")");
+    }
+  }
+
+  void Measure() {
+    m_jump = theApp.m_pMainWnd != nullptr
+                 ? static_cast<CViewerDlg*>(theApp.m_pMainWnd)->Reader().JumpAmount()
+                 : 0;
+    const uint64_t j = m_jump;
+    if (m_data.size() < (m_repeats + 3) * 2 * j) return Fail("too little data for the repeats");
+    m_clock.Attach(Viewer());
+    const uint64_t first = m_dataStart + j;  // the end of the data's first block
+
+    Figures next("Next");
+    GoTo(first);
+    for (int r = 0; r < m_repeats && m_state != State::done; ++r) {
+      TimeOne(next, IDOK, first + (r + 1) * j);
+    }
+    Figures back("Back");
+    Command(IDC_END);
+    for (int r = 0; r < m_repeats && m_state != State::done; ++r) {
+      TimeOne(back, IDC_BACK, m_size - (r + 1) * j);
+    }
+    Figures end("End");
+    for (int r = 0; r < m_repeats && m_state != State::done; ++r) {
+      GoTo(first + r * j);  // elsewhere first, so that End shows a new block
+      TimeOne(end, IDC_END, m_size);
+    }
+    Figures go("GoTo");
+    for (int r = 0; r < m_repeats && m_state != State::done; ++r) {
+      const uint64_t point = first + (r + 1) * 2 * j;
+      ::SetWindowTextA(Item(IDC_JUMPTO), std::to_string(point).c_str());  // typed, untimed
+      TimeOne(go, IDC_GO, point);
+    }
+    m_results = {next, back, end, go};
+  }
+
+  static Driver* s_driver;
+
+  const std::string m_path;
+  const std::string m_folder;
+  const uint64_t m_size;
+  const uint64_t m_dataStart;
+  const std::string m_data;
+  const int m_repeats;
+  uint32_t m_jump = 0;
+  State m_state = State::start;
+  bool m_wentToFolder = false;
+  bool m_answered = false;
+  std::string m_error;
+  UINT_PTR m_timer = 0;
+  Clock::time_point m_deadline;
+  SetTextClock m_clock;
+  std::vector<Figures> m_results;
+};
+
+Driver* Driver::s_driver = nullptr;
+
+// The last count bytes of the file, read before the viewer holds it.
+bool ReadTail(const std::string& path, uint64_t count, uint64_t* size, std::string* data) {
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER length = {};
+  ::GetFileSizeEx(file, &length);
+  *size = static_cast<uint64_t>(length.QuadPart);
+  bool ok = count <= *size;
+  if (ok) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(*size - count);
+    data->assign(count, '\0');
+    DWORD got = 0;
+    ok = ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+         ::ReadFile(file, &(*data)[0], static_cast<DWORD>(count), &got, nullptr) && got == count;
+  }
+  ::CloseHandle(file);
+  return ok;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: window_nav_bench SOURCE DATA_BYTES [REPEATS]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) return Usage();
+  char* end = nullptr;
+  const unsigned long long dataBytes = std::strtoull(argv[2], &end, 10);
+  if (*end != '\0' || dataBytes == 0 || dataBytes > (64u << 20)) return Usage();
+  const int repeats = argc == 4 ? std::atoi(argv[3]) : 15;
+  if (repeats < 1) return Usage();
+
+  char full[MAX_PATH] = {};
+  char* name = nullptr;
+  if (::GetFullPathNameA(argv[1], MAX_PATH, full, &name) == 0 || name == nullptr) return Usage();
+  uint64_t size = 0;
+  std::string data;
+  if (!ReadTail(full, dataBytes, &size, &data)) {
+    std::fprintf(stderr, "cannot read the last %llu bytes of %s\n", dataBytes, full);
+    return 1;
+  }
+  const std::string path = full;
+  *name = '\0';
+  const std::string folder = full;
+  ::SetCurrentDirectoryA(folder.c_str());
+
+  Driver driver(path, folder, size, size - dataBytes, std::move(data), repeats);
+  driver.Start();
+  theApp.InitInstance();
+  driver.Stop();
+  if (!driver.Done()) {
+    std::fprintf(stderr, "navigation: %s\n",
+                 driver.Error().empty() ? "did not finish" : driver.Error().c_str());
+    return 1;
+  }
+  for (const Figures& f : driver.Results()) {
+    const double total = Median(f.total), own = Median(f.own);
+    std::printf(
+        "command=%s reps=%zu command_ms=%.3f display_set_ms=%.3f other_sets_ms=%.3f "
+        "gets_ms=%.3f own_ms=%.3f own_share=%.4f code_ms=%.3f\n",
+        f.command, f.total.size(), 1000 * total, 1000 * Median(f.display), 1000 * Median(f.others),
+        1000 * Median(f.gets), 1000 * own, own / total, 1000 * Median(f.code));
+  }
+  return 0;
+}
