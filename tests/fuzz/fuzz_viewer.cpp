@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,12 @@ constexpr uint64_t kMostParts = 64;
 
 // One folder for the whole run, on a memory file system where there is one.
 std::string g_dir;
+// Commands carried out over the whole run, for its closing figures.
+uint64_t g_commands = 0;
+
+void PrintCommands() {
+  std::fprintf(stderr, "Commands run: %llu\n", static_cast<unsigned long long>(g_commands));
+}
 
 void RemoveFolder() {
   std::error_code ignored;
@@ -320,10 +327,12 @@ std::string Content(FuzzedDataProvider& input) {
 }
 
 // A text for a number box: anything at all, or a number the edges are near
-// (block sizes, the file size, the 32-bit wrap) with blanks, a sign and a tail.
+// (block sizes, the file size and a block past it, the 32-bit wrap) with
+// blanks, a sign and a tail.
 std::string NumberText(FuzzedDataProvider& input, uint64_t size, uint32_t jump) {
   if (input.ConsumeIntegralInRange(0, 3) == 0) return input.ConsumeRandomLengthString(24);
-  const uint64_t bases[] = {0, 1, jump, 2ull * jump, size, 9999, 10000, 1ull << 32, 1ull << 63};
+  const uint64_t bases[] = {0,           1,    jump,  2ull * jump, size,
+                            size + jump, 9999, 10000, 1ull << 32,  1ull << 63};
   uint64_t value = bases[input.ConsumeIntegralInRange<size_t>(0, std::size(bases) - 1)];
   value += static_cast<uint64_t>(input.ConsumeIntegralInRange<int64_t>(-3, 3));
   const size_t blanks = input.ConsumeIntegralInRange(0, 2);
@@ -402,6 +411,52 @@ SplitOptions Options(FuzzedDataProvider& input, uint64_t size) {
   return options;
 }
 
+// The buttons whose command needs nothing but the press, by the command
+// number of the input that presses them; the box whose text goes into the trace.
+struct Button {
+  int op;
+  const char* name;
+  void (CBlockReader::*reader)();
+  void (ViewerModel::*model)();
+  std::string Controls::*box;
+};
+
+constexpr Button kButtons[] = {
+    {3, "close", &CBlockReader::Close, &ViewerModel::Close, nullptr},
+    {4, "next", &CBlockReader::Next, &ViewerModel::Next, nullptr},
+    {5, "back", &CBlockReader::Back, &ViewerModel::Back, nullptr},
+    {6, "beginning", &CBlockReader::Beginning, &ViewerModel::Beginning, nullptr},
+    {7, "end", &CBlockReader::End, &ViewerModel::End, nullptr},
+    {10, "set jump", &CBlockReader::SetJump, &ViewerModel::SetJump, &Controls::jump},
+    {11, "go to", &CBlockReader::GoTo, &ViewerModel::GoTo, &Controls::jumpTo},
+    {12, "rewind", &CBlockReader::Rewind, &ViewerModel::Rewind, nullptr},
+};
+
+const Button* FindButton(int op) {
+  for (const Button& button : kButtons) {
+    if (button.op == op) return &button;
+  }
+  return nullptr;
+}
+
+// Anything else in the folder (a part, perhaps with a long name), a missing
+// file, the folder itself, or a name too long to open.
+std::string OtherPath(FuzzedDataProvider& input, const Disk& disk) {
+  switch (input.ConsumeIntegralInRange(0, 3)) {
+    case 0: {
+      auto file = disk.begin();
+      std::advance(file, input.ConsumeIntegralInRange<size_t>(0, disk.size() - 1));
+      return file->first;
+    }
+    case 1:
+      return g_dir + "/none.bin";
+    case 2:
+      return g_dir;
+    default:
+      return g_dir + "/" + std::string(input.ConsumeIntegralInRange(220, 235), 'x');
+  }
+}
+
 struct Run {
   Disk disk;
   ViewerModel model{disk};
@@ -412,13 +467,47 @@ struct Run {
 
   Run() { window.Attach(reader); }
 
+  // As the window does it: the path goes into its box first.
+  void Open(const std::string& path) {
+    trace.push_back("open " + path);
+    window.controls.path = path;
+    reader.Open(path);
+    model.Open(path);
+  }
+
+  void Split(const SplitOptions& options) {
+    const bool unknownMode = options.mode != EqualSize && options.mode != FileCount;
+    trace.push_back("split: mode " + std::to_string(options.mode) + ", max size " +
+                    std::to_string(options.maxFileSize) + ", count " +
+                    std::to_string(options.fileCount) + ", incrementer " +
+                    std::to_string(options.incrementer) + ", mask " + Escaped(options.mask) +
+                    ", extension " + Escaped(options.extension));
+    const SplitResult result = splitter.Run(reader, options);
+    const auto parts = model.Split(options);
+    Compare(unknownMode);
+    if (!unknownMode && (result == SplitResult::success) != parts.has_value()) {
+      Fail(result == SplitResult::success ? "the split succeeded, expected a failure"
+                                          : "the split failed, expected it to complete");
+    }
+    if (parts) CheckParts(*parts, model.Source());
+    CompareFolder();
+  }
+
+  void Press(const Button& button) {
+    trace.push_back(button.box ? std::string(button.name) + " (" +
+                                     Escaped(window.controls.*button.box) + ")"
+                               : button.name);
+    (reader.*button.reader)();
+    (model.*button.model)();
+  }
+
   [[noreturn]] void Fail(const std::string& what) {
     std::string report = "after these commands:\n";
     for (const std::string& step : trace) report += "  " + step + "\n";
     FuzzFail(report + what);
   }
 
-  void Compare(bool unknownMode) {
+  void Compare(bool unknownMode = false) {
     std::vector<std::string> events = window.events;
     // Whether a mode that runs no split shows the wait cursor is left open.
     if (unknownMode && events == std::vector<std::string>{"begin busy", "end busy"}) {
@@ -483,6 +572,7 @@ struct Run {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MakeFolder();
+  atexit(PrintCommands);
   return 0;
 }
 
@@ -498,129 +588,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFile(second, run.disk[second]);
 
   for (size_t step = 0; step < kMostCommands && input.remaining_bytes() > 0; ++step) {
-    bool unknownMode = false;
-    bool split = false;
     const uint64_t fileSize = run.model.IsOpen() ? run.model.Size() : 0;
-    switch (input.ConsumeIntegralInRange(0, 13)) {
-      case 0:
-      case 1: {
-        const std::string path = input.ConsumeBool() ? first : second;
-        run.trace.push_back("open " + path);
-        run.window.controls.path = path;
-        run.reader.Open(path);
-        run.model.Open(path);
-        break;
-      }
-      case 2: {
-        // Anything else in the folder (a part, perhaps with a long name), a
-        // missing file, the folder itself, or a name too long to open.
-        std::string path;
-        switch (input.ConsumeIntegralInRange(0, 3)) {
-          case 0: {
-            auto file = run.disk.begin();
-            std::advance(file, input.ConsumeIntegralInRange<size_t>(0, run.disk.size() - 1));
-            path = file->first;
-            break;
-          }
-          case 1:
-            path = g_dir + "/none.bin";
-            break;
-          case 2:
-            path = g_dir;
-            break;
-          default:
-            path = g_dir + "/" + std::string(input.ConsumeIntegralInRange(220, 235), 'x');
-            break;
+    const int op = input.ConsumeIntegralInRange(0, 13);
+    if (const Button* button = FindButton(op)) {
+      run.Press(*button);
+    } else {
+      switch (op) {
+        case 0:
+        case 1:
+          run.Open(input.ConsumeBool() ? first : second);
+          break;
+        case 2:
+          run.Open(OtherPath(input, run.disk));
+          break;
+        case 8:
+        case 9: {
+          // Typing into a box without pressing its button changes nothing yet.
+          const int box = input.ConsumeIntegralInRange(0, 2);
+          const std::string text = box == 2 ? input.ConsumeRandomLengthString(16)
+                                            : NumberText(input, fileSize, run.model.Jump());
+          static std::string Controls::*const boxes[] = {&Controls::jump, &Controls::jumpTo,
+                                                         &Controls::display};
+          static const char* const names[] = {"jump", "jump to", "display"};
+          run.window.controls.*boxes[box] = run.model.controls.*boxes[box] = text;
+          run.trace.push_back(std::string("type ") + names[box] + " " + Escaped(text));
+          break;
         }
-        run.trace.push_back("open " + path);
-        run.window.controls.path = path;
-        run.reader.Open(path);
-        run.model.Open(path);
-        break;
-      }
-      case 3:
-        run.trace.push_back("close");
-        run.reader.Close();
-        run.model.Close();
-        break;
-      case 4:
-        run.trace.push_back("next");
-        run.reader.Next();
-        run.model.Next();
-        break;
-      case 5:
-        run.trace.push_back("back");
-        run.reader.Back();
-        run.model.Back();
-        break;
-      case 6:
-        run.trace.push_back("beginning");
-        run.reader.Beginning();
-        run.model.Beginning();
-        break;
-      case 7:
-        run.trace.push_back("end");
-        run.reader.End();
-        run.model.End();
-        break;
-      case 8:
-      case 9: {
-        // Typing into a box without pressing its button changes nothing yet.
-        const int box = input.ConsumeIntegralInRange(0, 2);
-        const std::string text = box == 2 ? input.ConsumeRandomLengthString(16)
-                                          : NumberText(input, fileSize, run.model.Jump());
-        std::string& control = box == 0   ? run.window.controls.jump
-                               : box == 1 ? run.window.controls.jumpTo
-                                          : run.window.controls.display;
-        std::string& modelled = box == 0   ? run.model.controls.jump
-                                : box == 1 ? run.model.controls.jumpTo
-                                           : run.model.controls.display;
-        control = modelled = text;
-        run.trace.push_back(std::string(box == 0   ? "type jump "
-                                        : box == 1 ? "type jump to "
-                                                   : "type display ") +
-                            Escaped(text));
-        break;
-      }
-      case 10:
-        run.trace.push_back("set jump (" + Escaped(run.window.controls.jump) + ")");
-        run.reader.SetJump();
-        run.model.SetJump();
-        break;
-      case 11:
-        run.trace.push_back("go to (" + Escaped(run.window.controls.jumpTo) + ")");
-        run.reader.GoTo();
-        run.model.GoTo();
-        break;
-      case 12:
-        run.trace.push_back("rewind");
-        run.reader.Rewind();
-        run.model.Rewind();
-        break;
-      default: {
-        // The engine runs only with a file open.
-        if (!run.model.IsOpen()) break;
-        const SplitOptions options = Options(input, fileSize);
-        unknownMode = options.mode != EqualSize && options.mode != FileCount;
-        split = true;
-        run.trace.push_back("split: mode " + std::to_string(options.mode) + ", max size " +
-                            std::to_string(options.maxFileSize) + ", count " +
-                            std::to_string(options.fileCount) + ", incrementer " +
-                            std::to_string(options.incrementer) + ", mask " +
-                            Escaped(options.mask) + ", extension " + Escaped(options.extension));
-        const SplitResult result = run.splitter.Run(run.reader, options);
-        const auto parts = run.model.Split(options);
-        run.Compare(unknownMode);
-        if (!unknownMode && (result == SplitResult::success) != parts.has_value()) {
-          run.Fail(result == SplitResult::success ? "the split succeeded, expected a failure"
-                                                  : "the split failed, expected it to complete");
-        }
-        if (parts) run.CheckParts(*parts, run.model.Source());
-        break;
+        default:
+          // The engine runs only with a file open.
+          if (run.model.IsOpen()) run.Split(Options(input, fileSize));
+          break;
       }
     }
-    run.Compare(unknownMode);
-    if (split) run.CompareFolder();
+    ++g_commands;
+    run.Compare();
   }
   run.CompareFolder();
   return 0;
