@@ -1,0 +1,628 @@
+// The block reader and the split engine on small real files, driven by random
+// commands with random texts and options. After every command the window's
+// log (pulls, pushes, messages, busy), every push and the controls must be
+// what a model of the viewer predicts, a position never passes the size, and
+// after every split the folder holds exactly the files the model expects: the
+// parts are slices of the source that together rebuild it, and the file being
+// viewed is unchanged.
+#include <dirent.h>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CBlockReader.h"
+#include "CFileSplitter.h"
+#include "FuzzCheck.h"
+#include "RecordingOwner.h"
+#include "SplitOptions.h"
+
+namespace {
+
+using Controls = RecordingOwner::Controls;
+using Disk = std::map<std::string, std::string>;  // full path -> content
+
+constexpr size_t kMostCommands = 48;
+constexpr uint64_t kMostParts = 64;
+
+// One folder for the whole run, on a memory file system where there is one.
+std::string g_dir;
+// Commands carried out over the whole run, for its closing figures.
+uint64_t g_commands = 0;
+
+void PrintCommands() {
+  std::fprintf(stderr, "Commands run: %llu\n", static_cast<unsigned long long>(g_commands));
+}
+
+void RemoveFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_dir, ignored);
+}
+
+void MakeFolder() {
+  std::string base = "/dev/shm";
+  if (access(base.c_str(), W_OK) != 0) base = std::filesystem::temp_directory_path().string();
+  std::string pattern = base + "/plankview-fuzz-XXXXXX";
+  if (!mkdtemp(pattern.data())) FuzzFail("cannot make a folder under " + base);
+  g_dir = pattern;
+  atexit(RemoveFolder);
+}
+
+void EmptyFolder() {
+  for (const auto& entry : std::filesystem::directory_iterator(g_dir)) {
+    std::filesystem::remove_all(entry.path());
+  }
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) FuzzFail("cannot write the fixture " + path);
+}
+
+Disk ReadFolder() {
+  Disk disk;
+  for (const auto& entry : std::filesystem::directory_iterator(g_dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    disk[entry.path().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return disk;
+}
+
+// What the viewer should do, written from how it is meant to behave rather
+// than from its code. It keeps the window's controls, the reader's fields
+// and the open file's offset, and logs what the window would see.
+class ViewerModel {
+ public:
+  explicit ViewerModel(Disk& disk) : m_disk(disk) {}
+
+  Controls controls;
+  std::vector<std::string> events;
+  std::vector<Controls> pushes;
+
+  bool IsOpen() const { return m_open; }
+  uint64_t Size() const { return m_content.size(); }
+  const std::string& Source() const { return m_content; }
+  uint32_t Jump() const { return m_jump; }
+
+  void Open(const std::string& path) {
+    controls.path = path;
+    m_open = false;  // the file open before is closed first
+    const auto file = m_disk.find(path);
+    // A missing file, a folder or a path of 260 characters or more fails
+    // quietly.
+    if (file == m_disk.end() || path.size() >= 260) return;
+    m_open = true;
+    m_path = path;
+    m_content = file->second;
+    Pull();
+    m_fields.size = m_content.size();
+    m_offset = 0;
+    m_fields.position = 0;
+    Push();
+    Next();
+  }
+
+  void Close() { m_open = false; }
+
+  void Next() { ReadBlock(m_jump, false); }
+  void Back() { ReadBlock(m_jump, true); }
+
+  void Beginning() {
+    if (!m_open) return;
+    m_offset = 0;
+    Next();
+  }
+
+  void End() {
+    if (!m_open) return;
+    const uint64_t size = m_content.size();
+    m_offset = size;
+    if (size <= m_jump) return;
+    m_offset = size - m_jump;
+    ReadBlock(m_jump, false);
+  }
+
+  // Where the rule leaves the choice, the viewer takes the point in 64 bits
+  // (every offset of a large file can be reached), shows the first block for
+  // a point inside it, and leaves the offset where it was when the block
+  // would start at or past the end.
+  void GoTo() {
+    Pull();
+    if (!m_open) return;
+    if (m_fields.jumpTo.empty()) {
+      Message("Please specify a range from 1 to 9999 when setting the jump.");
+      return;
+    }
+    const uint64_t point = Number64(m_fields.jumpTo);
+    if (point < m_jump) {
+      m_offset = 0;
+    } else {
+      if (point - m_jump >= m_content.size()) return;
+      m_offset = point - m_jump;
+    }
+    Next();
+  }
+
+  void SetJump() {
+    Pull();
+    const uint32_t value = static_cast<uint32_t>(Number64(m_fields.jump));
+    if (value < 1 || value > 9999) {
+      Message("Please specify a range from 1 to 9999 when setting the jump.");
+      return;
+    }
+    m_jump = value;
+  }
+
+  void Rewind() {
+    if (m_open) m_offset = 0;
+  }
+
+  // Returns the parts written when the split completes.
+  std::optional<std::vector<std::string>> Split(const SplitOptions& options) {
+    std::optional<std::vector<std::string>> parts;
+    events.push_back("begin busy");
+    if (options.mode == EqualSize || options.mode == FileCount) {
+      const uint64_t size = m_content.size();
+      if (const char* refusal = Refusal(options, size)) {
+        Message(refusal);
+      } else {
+        uint64_t count = options.fileCount;
+        uint64_t target = size - (count - 1) * (count ? size / count : 0);
+        if (options.mode == EqualSize) {
+          count = (size + options.maxFileSize - 1) / options.maxFileSize;
+          target = options.maxFileSize;
+        }
+        parts = WriteParts(options, count, target);
+      }
+    }
+    events.push_back("end busy");
+    return parts;
+  }
+
+ private:
+  static const char* Refusal(const SplitOptions& options, uint64_t size) {
+    if (options.mode == EqualSize) {
+      if (options.maxFileSize < 1) return "You must have 1 or more bytes to split a file.";
+      if (size < 2) return "There must be at least 2 bytes in a file to split it!";
+    } else {
+      if (options.fileCount < 2) return "You must have 2 or more files to split a file into.";
+      if (size < 2) return "There must be at least 2 bytes in a file to split it!";
+      if (size < options.fileCount) {
+        return "The number of bytes is less than the total number of files you wish to create. "
+               "Please try again.";
+      }
+    }
+    return nullptr;
+  }
+
+  std::optional<std::vector<std::string>> WriteParts(const SplitOptions& options, uint64_t count,
+                                                     uint64_t target) {
+    std::vector<std::string> names;
+    m_offset = 0;
+    int64_t number = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+      number += options.incrementer;
+      const std::string name = options.mask + std::to_string(number) + options.extension;
+      if (!CanCreate(name)) {
+        Message("Error opening output file. Terminating split sequence.");
+        return std::nullopt;
+      }
+      names.push_back(name);
+      std::string& part = m_disk[name];
+      part.clear();
+      while (part.size() < target) {
+        const uint64_t want = std::min<uint64_t>(10000, target - part.size());
+        const uint64_t start = m_offset;
+        if (ReadBlock(static_cast<uint32_t>(want), false) == 0) break;
+        part += m_content.substr(start, m_offset - start);
+      }
+    }
+    return names;
+  }
+
+  // Outputs go into the folder itself; a name in a missing folder, the file
+  // being viewed (held without sharing) or a path of 260 characters or more
+  // cannot be created.
+  bool CanCreate(const std::string& name) const {
+    return name.size() < 260 && name.size() > g_dir.size() + 1 &&
+           name.compare(0, g_dir.size() + 1, g_dir + "/") == 0 &&
+           name.find('/', g_dir.size() + 1) == std::string::npos && !(m_open && name == m_path);
+  }
+
+  uint32_t ReadBlock(uint32_t length, bool backward) {
+    if (!m_open) return 0;
+    if (backward) {
+      if (m_offset <= length) return 0;
+      // Fewer than two blocks before: the seek before the start is refused
+      // and the offset stays at 0.
+      m_offset = m_offset >= 2ull * length ? m_offset - 2ull * length : 0;
+    }
+    const uint64_t size = m_content.size();
+    const uint64_t count = m_offset < size ? std::min<uint64_t>(length, size - m_offset) : 0;
+    if (count == 0) return 0;
+    const std::string block = m_content.substr(m_offset, count);
+    Pull();
+    m_fields.display = block.substr(0, block.find('\0'));
+    m_offset += count;
+    m_fields.position = m_offset;
+    Push();
+    return static_cast<uint32_t>(count);
+  }
+
+  // The jump texts' number rule: blanks, one sign, digits, modulo 2^64.
+  // (The 32-bit reading is its low 32 bits.)
+  static uint64_t Number64(const std::string& text) {
+    size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos) return 0;
+    const bool minus = text[i] == '-';
+    if (text[i] == '+' || text[i] == '-') ++i;
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    }
+    return minus ? ~value + 1 : value;
+  }
+
+  void Pull() {
+    events.push_back("pull");
+    m_fields = controls;
+  }
+  void Push() {
+    events.push_back("push");
+    controls = m_fields;
+    pushes.push_back(controls);
+  }
+  void Message(const std::string& text) { events.push_back("message: " + text); }
+
+  Disk& m_disk;
+  Controls m_fields;  // the reader's data-exchange fields
+  bool m_open = false;
+  std::string m_path;
+  std::string m_content;
+  uint64_t m_offset = 0;
+  uint32_t m_jump = 2047;
+};
+
+std::string Show(const Controls& c) {
+  return "{path " + Escaped(c.path) + ", display " + Escaped(c.display) + ", jump " +
+         Escaped(c.jump) + ", jump to " + Escaped(c.jumpTo) + ", position " +
+         std::to_string(c.position) + ", size " + std::to_string(c.size) + "}";
+}
+
+bool Same(const Controls& a, const Controls& b) {
+  return a.path == b.path && a.display == b.display && a.jump == b.jump && a.jumpTo == b.jumpTo &&
+         a.position == b.position && a.size == b.size;
+}
+
+// Source bytes: raw from the input, or a longer run made from a seed with a
+// chosen share of zero bytes.
+std::string Content(FuzzedDataProvider& input) {
+  if (input.ConsumeBool()) return input.ConsumeBytesAsString(input.ConsumeIntegral<uint8_t>());
+  const uint32_t length = input.ConsumeIntegralInRange<uint32_t>(0, 30000);
+  uint32_t state = input.ConsumeIntegral<uint32_t>() | 1;
+  const uint8_t zeros = input.ConsumeIntegral<uint8_t>();
+  std::string bytes(length, '\0');
+  for (char& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = (state & 0xff) < zeros ? '\0' : static_cast<char>(state >> 8);
+  }
+  return bytes;
+}
+
+// A text for a number box: anything at all, or a number the edges are near
+// (block sizes, the file size and a block past it, the 32-bit wrap) with
+// blanks, a sign and a tail.
+std::string NumberText(FuzzedDataProvider& input, uint64_t size, uint32_t jump) {
+  if (input.ConsumeIntegralInRange(0, 3) == 0) return input.ConsumeRandomLengthString(24);
+  const uint64_t bases[] = {0,           1,    jump,  2ull * jump, size,
+                            size + jump, 9999, 10000, 1ull << 32,  1ull << 63};
+  uint64_t value = bases[input.ConsumeIntegralInRange<size_t>(0, std::size(bases) - 1)];
+  value += static_cast<uint64_t>(input.ConsumeIntegralInRange<int64_t>(-3, 3));
+  const size_t blanks = input.ConsumeIntegralInRange(0, 2);
+  std::string text(blanks, " \t\n\v\f\r"[input.ConsumeIntegralInRange(0, 5)]);
+  switch (input.ConsumeIntegralInRange(0, 3)) {
+    case 1:
+      text += '+';
+      break;
+    case 2:
+      text += '-';
+      break;
+    default:
+      break;
+  }
+  text += std::to_string(value);
+  if (input.ConsumeBool()) text += input.ConsumeRandomLengthString(4);
+  return text;
+}
+
+std::string NamePart(FuzzedDataProvider& input, const char* alphabet, size_t most) {
+  std::string part(input.ConsumeIntegralInRange<size_t>(0, most), '\0');
+  const size_t letters = std::strlen(alphabet);
+  for (char& c : part) c = alphabet[input.ConsumeIntegralInRange<size_t>(0, letters - 1)];
+  return part;
+}
+
+// Options as the dialog hands them over (a mask of at most 30 characters is
+// not required of the engine, so long masks test the path limit), with at
+// most kMostParts parts so that an input stays quick.
+SplitOptions Options(FuzzedDataProvider& input, uint64_t size) {
+  SplitOptions options;
+  switch (input.ConsumeIntegralInRange(0, 9)) {
+    case 0:
+      options.mode = input.ConsumeIntegral<int32_t>();
+      break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      options.mode = FileCount;
+      break;
+    default:
+      options.mode = EqualSize;
+      break;
+  }
+  const uint32_t number = input.ConsumeBool() ? input.ConsumeIntegralInRange<uint32_t>(0, 70)
+                                              : input.ConsumeIntegral<uint32_t>();
+  if (options.mode == FileCount) {
+    options.fileCount = number;
+    if (options.fileCount > kMostParts && options.fileCount <= size) options.fileCount = kMostParts;
+  } else {
+    options.maxFileSize = number;
+    if (number != 0 && size / number >= kMostParts) {
+      options.maxFileSize = static_cast<uint32_t>((size + kMostParts - 1) / kMostParts);
+    }
+  }
+  options.incrementer = input.ConsumeBool() ? input.ConsumeIntegralInRange(1, 3)
+                                            : input.ConsumeIntegralInRange(1, 9999);
+  switch (input.ConsumeIntegralInRange(0, 7)) {
+    case 0:
+      options.mask = g_dir + "/nosuch/p";
+      break;
+    case 1:
+      options.mask = g_dir + "/" + std::string(input.ConsumeIntegralInRange(215, 228), 'm');
+      break;
+    case 2:
+      options.mask = g_dir + "/s";
+      break;
+    default:
+      options.mask = g_dir + "/" + NamePart(input, "sp_.b-", 4);
+      break;
+  }
+  const char* extensions[] = {".bin", ".txt", ""};
+  options.extension = input.ConsumeBool() ? extensions[input.ConsumeIntegralInRange(0, 2)]
+                                          : NamePart(input, ".binx", 4);
+  return options;
+}
+
+// The buttons whose command needs nothing but the press, by the command
+// number of the input that presses them; the box whose text goes into the trace.
+struct Button {
+  int op;
+  const char* name;
+  void (CBlockReader::*reader)();
+  void (ViewerModel::*model)();
+  std::string Controls::*box;
+};
+
+constexpr Button kButtons[] = {
+    {3, "close", &CBlockReader::Close, &ViewerModel::Close, nullptr},
+    {4, "next", &CBlockReader::Next, &ViewerModel::Next, nullptr},
+    {5, "back", &CBlockReader::Back, &ViewerModel::Back, nullptr},
+    {6, "beginning", &CBlockReader::Beginning, &ViewerModel::Beginning, nullptr},
+    {7, "end", &CBlockReader::End, &ViewerModel::End, nullptr},
+    {10, "set jump", &CBlockReader::SetJump, &ViewerModel::SetJump, &Controls::jump},
+    {11, "go to", &CBlockReader::GoTo, &ViewerModel::GoTo, &Controls::jumpTo},
+    {12, "rewind", &CBlockReader::Rewind, &ViewerModel::Rewind, nullptr},
+};
+
+const Button* FindButton(int op) {
+  for (const Button& button : kButtons) {
+    if (button.op == op) return &button;
+  }
+  return nullptr;
+}
+
+// Anything else in the folder (a part, perhaps with a long name), a missing
+// file, the folder itself, or a name too long to open.
+std::string OtherPath(FuzzedDataProvider& input, const Disk& disk) {
+  switch (input.ConsumeIntegralInRange(0, 3)) {
+    case 0: {
+      auto file = disk.begin();
+      std::advance(file, input.ConsumeIntegralInRange<size_t>(0, disk.size() - 1));
+      return file->first;
+    }
+    case 1:
+      return g_dir + "/none.bin";
+    case 2:
+      return g_dir;
+    default:
+      return g_dir + "/" + std::string(input.ConsumeIntegralInRange(220, 235), 'x');
+  }
+}
+
+struct Run {
+  Disk disk;
+  ViewerModel model{disk};
+  RecordingOwner window;
+  CBlockReader reader{window};
+  CFileSplitter splitter{window};
+  std::vector<std::string> trace;
+
+  Run() { window.Attach(reader); }
+
+  // As the window does it: the path goes into its box first.
+  void Open(const std::string& path) {
+    trace.push_back("open " + path);
+    window.controls.path = path;
+    reader.Open(path);
+    model.Open(path);
+  }
+
+  void Split(const SplitOptions& options) {
+    const bool unknownMode = options.mode != EqualSize && options.mode != FileCount;
+    trace.push_back("split: mode " + std::to_string(options.mode) + ", max size " +
+                    std::to_string(options.maxFileSize) + ", count " +
+                    std::to_string(options.fileCount) + ", incrementer " +
+                    std::to_string(options.incrementer) + ", mask " + Escaped(options.mask) +
+                    ", extension " + Escaped(options.extension));
+    const SplitResult result = splitter.Run(reader, options);
+    const auto parts = model.Split(options);
+    Compare(unknownMode);
+    if (!unknownMode && (result == SplitResult::success) != parts.has_value()) {
+      Fail(result == SplitResult::success ? "the split succeeded, expected a failure"
+                                          : "the split failed, expected it to complete");
+    }
+    if (parts) CheckParts(*parts, model.Source());
+    CompareFolder();
+  }
+
+  void Press(const Button& button) {
+    trace.push_back(button.box ? std::string(button.name) + " (" +
+                                     Escaped(window.controls.*button.box) + ")"
+                               : button.name);
+    (reader.*button.reader)();
+    (model.*button.model)();
+  }
+
+  [[noreturn]] void Fail(const std::string& what) {
+    std::string report = "after these commands:\n";
+    for (const std::string& step : trace) report += "  " + step + "\n";
+    FuzzFail(report + what);
+  }
+
+  void Compare(bool unknownMode = false) {
+    std::vector<std::string> events = window.events;
+    // Whether a mode that runs no split shows the wait cursor is left open.
+    if (unknownMode && events == std::vector<std::string>{"begin busy", "end busy"}) {
+      events = model.events;
+    }
+    if (events != model.events) {
+      std::string report = "events differ.\n  got:";
+      for (const std::string& e : events) report += " [" + Escaped(e) + "]";
+      report += "\n  expected:";
+      for (const std::string& e : model.events) report += " [" + Escaped(e) + "]";
+      Fail(report);
+    }
+    for (size_t i = 0; i < window.pushes.size(); ++i) {
+      const Controls& push = window.pushes[i];
+      if (push.position > push.size)
+        Fail("push " + std::to_string(i) + " passes the size: " + Show(push));
+      if (!Same(push, model.pushes[i])) {
+        Fail("push " + std::to_string(i) + " differs.\n  got: " + Show(push) +
+             "\n  expected: " + Show(model.pushes[i]));
+      }
+    }
+    if (!Same(window.controls, model.controls)) {
+      Fail("controls differ.\n  got: " + Show(window.controls) +
+           "\n  expected: " + Show(model.controls));
+    }
+    window.ClearLog();
+    model.events.clear();
+    model.pushes.clear();
+  }
+
+  // A split that completes leaves parts that together are the source, read
+  // back from the disk.
+  void CheckParts(const std::vector<std::string>& names, const std::string& source) {
+    std::string joined;
+    for (const std::string& name : names) {
+      std::ifstream in(name, std::ios::binary);
+      joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (joined != source) {
+      Fail(std::to_string(names.size()) + " parts hold " + std::to_string(joined.size()) +
+           " bytes that are not the source's " + std::to_string(source.size()));
+    }
+  }
+
+  void CompareFolder() {
+    const Disk found = ReadFolder();
+    for (const auto& [path, bytes] : disk) {
+      const auto file = found.find(path);
+      if (file == found.end()) Fail("missing file " + path);
+      if (file->second != bytes) {
+        Fail("file " + path + " holds " + std::to_string(file->second.size()) +
+             " bytes that differ from the expected " + std::to_string(bytes.size()));
+      }
+    }
+    for (const auto& [path, bytes] : found) {
+      if (!disk.count(path)) Fail("unexpected file " + path);
+    }
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeFolder();
+  atexit(PrintCommands);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider input(data, size);
+  EmptyFolder();
+  const std::string first = g_dir + "/s1.bin";
+  const std::string second = g_dir + "/s2.bin";
+  Run run;
+  run.disk[first] = Content(input);
+  run.disk[second] = Content(input);
+  WriteFile(first, run.disk[first]);
+  WriteFile(second, run.disk[second]);
+
+  for (size_t step = 0; step < kMostCommands && input.remaining_bytes() > 0; ++step) {
+    const uint64_t fileSize = run.model.IsOpen() ? run.model.Size() : 0;
+    const int op = input.ConsumeIntegralInRange(0, 13);
+    if (const Button* button = FindButton(op)) {
+      run.Press(*button);
+    } else {
+      switch (op) {
+        case 0:
+        case 1:
+          run.Open(input.ConsumeBool() ? first : second);
+          break;
+        case 2:
+          run.Open(OtherPath(input, run.disk));
+          break;
+        case 8:
+        case 9: {
+          // Typing into a box without pressing its button changes nothing yet.
+          const int box = input.ConsumeIntegralInRange(0, 2);
+          const std::string text = box == 2 ? input.ConsumeRandomLengthString(16)
+                                            : NumberText(input, fileSize, run.model.Jump());
+          static std::string Controls::*const boxes[] = {&Controls::jump, &Controls::jumpTo,
+                                                         &Controls::display};
+          static const char* const names[] = {"jump", "jump to", "display"};
+          run.window.controls.*boxes[box] = run.model.controls.*boxes[box] = text;
+          run.trace.push_back(std::string("type ") + names[box] + " " + Escaped(text));
+          break;
+        }
+        default:
+          // The engine runs only with a file open.
+          if (run.model.IsOpen()) run.Split(Options(input, fileSize));
+          break;
+      }
+    }
+    ++g_commands;
+    run.Compare();
+  }
+  run.CompareFolder();
+  return 0;
+}
