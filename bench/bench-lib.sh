@@ -115,6 +115,18 @@ max() { if [ "$1" -gt "$2" ]; then echo "$1"; else echo "$2"; fi; }
 # --- figures: every run of each kept, the best one reported -----------------
 declare -A times
 record() { times[$1]="${times[$1]:-} $2"; }
+
+# Runs the given commands (function names) in turn, starting with the run-th
+# one, so that over the runs each goes first as often as the others: whatever
+# runs first after a different kind of job (Wine's, say) is measured a few
+# per cent slower here, and a fixed order would charge that to one tool.
+in_rotation() {
+  local run=$1
+  shift
+  local count=$# i
+  local tools=("$@")
+  for ((i = 0; i < count; ++i)); do "${tools[(run - 1 + i) % count]}"; done
+}
 best() { tr ' ' '\n' <<<"${times[$1]}" | awk 'NF { if (b == "" || $1 < b) b = $1 } END { print b }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # "ok" when a <= limit * b.

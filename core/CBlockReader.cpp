@@ -33,7 +33,7 @@ void CBlockReader::ShowBlock(const char* buffer, uint32_t count) {
   NoteShownBlock(count);
   m_owner.PullFields();
   // The block shows up to its first zero byte; the buffer always has one after the data.
-  m_displayText.assign(buffer, LengthToFirstZero(buffer, count));
+  AssignToFirstZero(m_displayText, buffer, count);
   m_position = m_file.GetPosition();
   m_owner.PushFields();
 }
