@@ -25,6 +25,7 @@
 #include "CBlockReader.h"
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
+#include "ViewerDriving.h"
 #include "resource.h"
 
 namespace {
@@ -118,24 +119,7 @@ class Driver {
   HWND Item(int id) const { return ::GetDlgItem(Viewer()->m_hWnd, id); }
 
   // The visible window the viewer owns (a dialog or box it opened), if any.
-  HWND Owned() const {
-    struct Search {
-      HWND owner;
-      HWND found;
-    } search{Viewer()->m_hWnd, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == s->owner) {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
+  HWND Owned() const { return bench::OwnedWindow(Viewer()->m_hWnd); }
 
   void Fail(const std::string& error) {
     if (m_error.empty()) m_error = error;
