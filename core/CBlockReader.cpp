@@ -3,6 +3,7 @@
 #include <string>
 
 #include "NumberText.h"
+#include "TextSearch.h"
 #include "ZeroScan.h"
 
 const char* const kJumpRangeMessage =
@@ -30,11 +31,13 @@ uint32_t CBlockReader::ReadBlock(char* buffer, uint32_t length, bool backward) {
 }
 
 void CBlockReader::ShowBlock(const char* buffer, uint32_t count) {
-  NoteShownBlock(count);
+  const uint64_t end = m_file.GetPosition();
+  m_shownStart = end - count;
+  ++m_shownSerial;
   m_owner.PullFields();
   // The block shows up to its first zero byte; the buffer always has one after the data.
   AssignToFirstZero(m_displayText, buffer, count);
-  m_position = m_file.GetPosition();
+  m_position = end;
   m_owner.PushFields();
 }
 
@@ -124,11 +127,6 @@ void CBlockReader::SetJump() {
 
 void CBlockReader::Rewind() {
   if (m_isOpen) m_file.Seek(0);
-}
-
-void CBlockReader::NoteShownBlock(uint32_t count) {
-  m_shownStart = m_file.GetPosition() - count;
-  ++m_shownSerial;
 }
 
 uint64_t CBlockReader::Search(const TextSearch& search, uint64_t from) {

@@ -7,7 +7,8 @@
 #include "CFile.h"
 #include "CString.h"
 #include "ReaderOwner.h"
-#include "TextSearch.h"
+
+class TextSearch;
 
 class CBlockReader {
  public:
@@ -72,7 +73,7 @@ class CBlockReader {
   bool m_isOpen = false;
   uint64_t m_measuredSize = 0;
   uint32_t m_jump = defaultJump;
-  void NoteShownBlock(uint32_t count);
+  // Where the block on display starts, and how many blocks were shown so far.
   uint64_t m_shownStart = 0;
   uint64_t m_shownSerial = 0;
 };

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <windows.h>
-//
+// shellapi.h (HDROP) needs the types of windows.h: the line keeps it below.
 #include <shellapi.h>
 
 #include <cstddef>

@@ -36,19 +36,19 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char
 INT_PTR CFileDialog::DoModal() {
   const BOOL chosen = m_open ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
   if (!chosen) return IDCANCEL;
-  if (!(m_ofn.Flags & OFN_NOCHANGEDIR)) EnterChosenFolder();
+  // Windows leaves the chosen file's folder current; Wine only when the user
+  // went into that folder, not for a full path typed into the name box.
+  if (!(m_ofn.Flags & OFN_NOCHANGEDIR)) EnterFolderOf(m_file);
   return IDOK;
 }
 
-void CFileDialog::EnterChosenFolder() const {
-  // Windows leaves the chosen file's folder current; Wine only when the user
-  // went into that folder, not for a full path typed into the name box.
-  // The folder keeps its last separator, so that a drive's root stays one.
+void CFileDialog::EnterFolderOf(const char* fullPath) {
   // A folder gone meanwhile does not undo the choice: opening the file will
   // tell the caller.
-  if (m_ofn.nFileOffset == 0 || m_ofn.nFileOffset >= MAX_PATH) return;
-  const std::string folder(m_file, m_ofn.nFileOffset);
-  ::SetCurrentDirectoryA(folder.c_str());
+  if (const char* slash = std::strrchr(fullPath, '\\')) {
+    ::SetCurrentDirectoryA(
+        std::string(fullPath, static_cast<size_t>(slash + 1 - fullPath)).c_str());
+  }
 }
 
 UINT_PTR CALLBACK CFileDialog::HookProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam) {

@@ -25,11 +25,15 @@ class CFileDialog {
   // The chosen file's full path.
   CString GetPathName() const { return m_file; }
 
+  // Makes the folder of fullPath the current directory, as choosing that file
+  // in the dialog does; the folder keeps its last separator, so that a drive's
+  // root stays one. A path without a folder changes nothing.
+  static void EnterFolderOf(const char* fullPath);
+
   OPENFILENAMEA m_ofn;
 
  private:
   static UINT_PTR CALLBACK HookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-  void EnterChosenFolder() const;
 
   BOOL m_open;
   CString m_filter;  // the filter with its separators turned into zeros

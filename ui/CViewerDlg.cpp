@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "CAboutBox.h"
 #include "CDataExchange.h"
@@ -143,11 +141,8 @@ void CViewerDlg::OnDropFiles(HDROP drop) {
   m_reader.Close();
   m_reader.m_path = path;
   UpdateData(FALSE);
-  // As the open-file dialog leaves it, so that split parts land beside the
-  // source. The folder keeps its last separator, so that a drive's root stays one.
-  if (const char* slash = std::strrchr(path, '\\')) {
-    ::SetCurrentDirectoryA(std::string(path, static_cast<size_t>(slash + 1 - path)).c_str());
-  }
+  // As the open-file dialog leaves it, so that split parts land beside the source.
+  CFileDialog::EnterFolderOf(path);
   // A folder, or a file that cannot be opened, fails quietly.
   m_reader.Open(m_reader.m_path);
 }
