@@ -1,5 +1,6 @@
 #include "CBlockReader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "NumberText.h"
@@ -30,15 +31,45 @@ uint32_t CBlockReader::ReadBlock(char* buffer, uint32_t length, bool backward) {
   return count;
 }
 
-void CBlockReader::ShowBlock(const char* buffer, uint32_t count) {
+void CBlockReader::ShowBlock(const char* buffer, uint32_t count, bool mayWait) {
   const uint64_t end = m_file.GetPosition();
   m_shownStart = end - count;
   ++m_shownSerial;
   m_owner.PullFields();
-  // The block shows up to its first zero byte; the buffer always has one after the data.
-  AssignToFirstZero(m_displayText, buffer, count);
+  if (mayWait && m_owner.PushesHeld()) {
+    // Nobody sees this text unless it is the last: copying every piece of a
+    // split would cost it as much again as a read from the page cache.
+    m_owedText = buffer;
+    m_owedCount = count;
+  } else {
+    m_owedText = nullptr;
+    // The block shows up to its first zero byte.
+    AssignToFirstZero(m_displayText, buffer, count);
+  }
   m_position = end;
   m_owner.PushFields();
+}
+
+CBlockReader::PieceRun::PieceRun(CBlockReader& reader) : m_reader(reader) {
+  // Settle, which may run while an error unwinds, then never allocates.
+  m_reader.m_displayText.reserve(pieceLimit);
+}
+
+uint32_t CBlockReader::PieceRun::Read(uint32_t length) {
+  if (!m_reader.m_isOpen) return 0;
+  // Into the other buffer: a failing read may leave any bytes in it.
+  const int next = 1 - m_last;
+  const uint32_t count = m_reader.m_file.Read(m_buffers[next], std::min(length, pieceLimit));
+  if (count == 0) return 0;
+  m_last = next;
+  m_reader.ShowBlock(m_buffers[next], count, true);
+  return count;
+}
+
+void CBlockReader::PieceRun::Settle() {
+  if (m_reader.m_owedText == nullptr) return;
+  AssignToFirstZero(m_reader.m_displayText, m_reader.m_owedText, m_reader.m_owedCount);
+  m_reader.m_owedText = nullptr;
 }
 
 bool CBlockReader::Open(const CString& path) {

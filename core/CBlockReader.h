@@ -57,6 +57,33 @@ class CBlockReader {
   // Shows the block that starts at offset, as GoTo to offset + J would.
   void ShowBlockAt(uint64_t offset);
 
+  // A split's pieces, read on from the current offset. Each is shown as
+  // ReadBlock shows it, except that while the owner holds its pushes the
+  // display text is made once, from the last piece: by Settle, or when the run
+  // ends, a thrown file error included. The pieces go into two buffers in
+  // turn, so the last one is still whole when the read after it fails.
+  class PieceRun {
+   public:
+    explicit PieceRun(CBlockReader& reader);
+    ~PieceRun() { Settle(); }
+    PieceRun(const PieceRun&) = delete;
+    PieceRun& operator=(const PieceRun&) = delete;
+
+    // Reads up to length bytes (at most pieceLimit); returns the count, 0 at
+    // the end of the file or with none open.
+    uint32_t Read(uint32_t length);
+    // The bytes the last read that returned any holds.
+    const char* Data() const { return m_buffers[m_last]; }
+    // Makes the display text that is still owed; call it before the owner
+    // shows anything.
+    void Settle();
+
+   private:
+    CBlockReader& m_reader;
+    char m_buffers[2][pieceLimit] = {};
+    int m_last = 0;
+  };
+
   // The window's data-exchange fields.
   CString m_path;
   CString m_displayText;
@@ -66,7 +93,8 @@ class CBlockReader {
   uint64_t m_fileSize = 0;
 
  private:
-  void ShowBlock(const char* buffer, uint32_t count);
+  // With mayWait, the display text may be left owed (see PieceRun).
+  void ShowBlock(const char* buffer, uint32_t count, bool mayWait = false);
 
   ReaderOwner& m_owner;
   CFile m_file;
@@ -76,6 +104,9 @@ class CBlockReader {
   // Where the block on display starts, and how many blocks were shown so far.
   uint64_t m_shownStart = 0;
   uint64_t m_shownSerial = 0;
+  // The piece whose display text is still owed, in a PieceRun's buffer.
+  const char* m_owedText = nullptr;
+  uint32_t m_owedCount = 0;
 };
 
 // The message for a jump amount or jump point the reader refuses.

@@ -70,13 +70,13 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
 SplitResult CFileSplitter::WriteParts(CBlockReader& reader, const SplitOptions& options,
                                       SplitPlan plan) {
   reader.Rewind();
-  // Zeroed once: the display rule looks only at the bytes a read returns, so
-  // the bytes a shorter read leaves behind are never shown.
-  char buffer[CBlockReader::pieceLimit + 1] = {};
+  CBlockReader::PieceRun pieces(reader);
   for (uint64_t index = 0; index < plan.count; ++index) {
     const CString name = options.OutputName(index + 1);
     CFile output;
     if (!output.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+      // The message's box shows the window as the run left it.
+      pieces.Settle();
       m_owner.ShowMessage(kOutputOpenMessage);
       return SplitResult::failure;
     }
@@ -84,9 +84,9 @@ SplitResult CFileSplitter::WriteParts(CBlockReader& reader, const SplitOptions& 
     while (written < plan.target) {
       const uint32_t want = static_cast<uint32_t>(
           std::min<uint64_t>(CBlockReader::pieceLimit, plan.target - written));
-      const uint32_t count = reader.ReadBlock(buffer, want, false);
+      const uint32_t count = pieces.Read(want);
       if (count == 0) break;
-      output.Write(buffer, count);
+      output.Write(pieces.Data(), count);
       written += count;
     }
     // A thrown error closes the part in CFile's destructor instead.

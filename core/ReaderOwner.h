@@ -10,6 +10,9 @@ class ReaderOwner {
   virtual void PushFields() = 0;
   // Shows one of the reader's messages (OK button, exclamation icon).
   virtual void ShowMessage(const char* text) = 0;
+  // True while the owner keeps its pushes for one push later, showing nothing
+  // in between: a split's pieces then need no display text but the last one's.
+  virtual bool PushesHeld() const { return false; }
 
  protected:
   ~ReaderOwner() = default;

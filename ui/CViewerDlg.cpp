@@ -294,6 +294,7 @@ void CViewerDlg::RunFind() {
 CViewerDlg::SplitProgress::SplitProgress(CViewerDlg& window) : m_window(window) {
   m_window.m_splitRunning = true;
   m_window.m_lastProgress = ::GetTickCount64();
+  m_window.m_progressBox = m_window.GetDlgItem(IDC_POSITION);
 }
 
 CViewerDlg::SplitProgress::~SplitProgress() {
@@ -312,9 +313,8 @@ void CViewerDlg::ShowProgress() {
   // Only this box: the others stay as they are until the push at the end.
   char text[24];
   std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(m_reader.m_position));
-  HWND box = GetDlgItem(IDC_POSITION);
-  ::SetWindowTextA(box, text);
-  ::UpdateWindow(box);
+  ::SetWindowTextA(m_progressBox, text);
+  ::UpdateWindow(m_progressBox);
   // Sent messages only: posted input stays queued for after the split.
   MSG msg;
   ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -326,7 +326,7 @@ LRESULT CViewerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                          message == WM_DROPFILES;
     // The position box's own change notes come from the progress itself.
     const bool fromProgress =
-        message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == GetDlgItem(IDC_POSITION);
+        message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == m_progressBox;
     if (command && !fromProgress) {
       m_deferred.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {}});
       return 0;

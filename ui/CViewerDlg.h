@@ -57,6 +57,7 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
  private:
   void PullFields() override;
   void PushFields() override;
+  bool PushesHeld() const override { return m_holdPushes; }
   void ShowMessage(const char* text) override;
   void BeginBusy() override;
   void EndBusy() override;
@@ -116,5 +117,6 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   bool m_findMatchCase = false;
   bool m_splitRunning = false;
   ULONGLONG m_lastProgress = 0;
+  HWND m_progressBox = nullptr;  // "Current Position", looked up once a split
   std::vector<MSG> m_deferred;
 };

@@ -196,27 +196,56 @@ TEST(Splitter, PlansFromTheSizeMeasuredAtOpen) {
   ExpectParts(rig, options, Sizes({{10000, 2}, {5000, 1}}));
 }
 
+// Also when the window holds its pushes for the end, as it does during a
+// split: the display text is then made from the last piece alone.
 TEST(Splitter, FieldsShowTheLastPieceRead) {
   struct ShownCase {
     int32_t mode;
     uint32_t number;
     size_t size;
     size_t lastPieceAt;
+    size_t zeroAt;  // a zero byte put this far into the last piece, or npos
   };
+  const size_t none = std::string::npos;
   const ShownCase cases[] = {
-      {EqualSize, 10000, 25000, 20000},
-      {EqualSize, 15000, 35000, 30000},
-      {FileCount, 4, 10, 8},  // the empty last part reads nothing
+      {EqualSize, 10000, 25000, 20000, none},
+      {EqualSize, 15000, 35000, 30000, 4000},
+      {FileCount, 4, 10, 8, none},  // the empty last part reads nothing
   };
-  for (const ShownCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.size));
+  for (const bool held : {false, true}) {
+    for (const ShownCase& c : cases) {
+      SCOPED_TRACE(std::to_string(c.size) + (held ? ", pushes held" : ""));
+      SplitRig rig;
+      std::string content = Printable(c.size, 11);
+      if (c.zeroAt != none) content[c.lastPieceAt + c.zeroAt] = '\0';
+      rig.OpenSource(content);
+      rig.window.holdPushes = held;
+      ASSERT_EQ(rig.Run(rig.Options(c.mode, c.number)), SplitResult::success);
+      rig.window.Flush();
+      const std::string shown = rig.bytes.substr(c.lastPieceAt, c.zeroAt);
+      EXPECT_TRUE(rig.reader.m_displayText == shown);
+      EXPECT_EQ(rig.reader.m_position, c.size);
+      EXPECT_TRUE(rig.window.controls.display == shown);
+      EXPECT_EQ(rig.window.controls.position, c.size);
+    }
+  }
+}
+
+// The box that says so shows the last piece of the part before.
+TEST(Splitter, PartThatCannotBeOpenedShowsTheLastPieceBehindItsMessage) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "pushes held" : "each push shown");
     SplitRig rig;
-    rig.OpenSource(Printable(c.size, 11));
-    ASSERT_EQ(rig.Run(rig.Options(c.mode, c.number)), SplitResult::success);
-    EXPECT_EQ(rig.reader.m_displayText, rig.bytes.substr(c.lastPieceAt));
-    EXPECT_EQ(rig.reader.m_position, c.size);
-    EXPECT_EQ(rig.window.controls.display, rig.reader.m_displayText);
-    EXPECT_EQ(rig.window.controls.position, c.size);
+    rig.OpenSource(Printable(100, 23));
+    rig.window.holdPushes = held;
+    const SplitOptions options = rig.Options(EqualSize, 40);
+    WriteBytes(options.OutputName(2), "keep me");
+    HeldFile hold(options.OutputName(2));
+    ASSERT_TRUE(hold.IsHeld());
+    EXPECT_EQ(rig.Run(options), SplitResult::failure);
+    ASSERT_EQ(rig.window.atMessages.size(), 1u);
+    EXPECT_TRUE(rig.window.atMessages[0].display == rig.bytes.substr(0, 40));
+    EXPECT_EQ(rig.window.atMessages[0].position, 40u);
   }
 }
 

@@ -40,18 +40,27 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
   void PushFields() override {
     events.push_back("push");
     if (!m_reader) return;
-    controls.path = m_reader->m_path;
-    controls.display = m_reader->m_displayText;
-    controls.jump = m_reader->m_jumpText;
-    controls.jumpTo = m_reader->m_jumpToText;
-    controls.position = m_reader->m_position;
-    controls.size = m_reader->m_fileSize;
-    pushes.push_back(controls);
+    if (holdPushes) {
+      m_pushHeld = true;
+      return;
+    }
+    Copy();
+  }
+  bool PushesHeld() const override { return holdPushes; }
+
+  // What the window does when its hold ends: the push last held, once.
+  void Flush() {
+    if (!m_pushHeld) return;
+    m_pushHeld = false;
+    Copy();
   }
 
   void ShowMessage(const char* text) override {
+    // A message box shows the window behind it as it stands.
+    Flush();
     events.push_back(std::string("message: ") + text);
     messages.push_back(text);
+    atMessages.push_back(controls);
   }
 
   void BeginBusy() override { events.push_back("begin busy"); }
@@ -62,6 +71,7 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
     events.clear();
     pushes.clear();
     messages.clear();
+    atMessages.clear();
   }
 
   size_t Count(const std::string& event) const {
@@ -74,7 +84,22 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
   std::vector<std::string> events;
   std::vector<Controls> pushes;  // the controls as each push left them
   std::vector<std::string> messages;
+  std::vector<Controls> atMessages;  // the controls as each message found them
+  // As the window during a split: pushes only note that one is owed, and Flush
+  // (or a message) makes it.
+  bool holdPushes = false;
 
  private:
+  void Copy() {
+    controls.path = m_reader->m_path;
+    controls.display = m_reader->m_displayText;
+    controls.jump = m_reader->m_jumpText;
+    controls.jumpTo = m_reader->m_jumpToText;
+    controls.position = m_reader->m_position;
+    controls.size = m_reader->m_fileSize;
+    pushes.push_back(controls);
+  }
+
   CBlockReader* m_reader = nullptr;
+  bool m_pushHeld = false;
 };

@@ -109,42 +109,49 @@ class SplitFaultTest : public ReadErrorTest,
 
 // The run ends at the failing read: no result, no message, the parts so far
 // are the source's bytes up to the bad spot, and the source is unchanged.
+// Also when the window holds its pushes for the end, as it does during a
+// split: what it shows is still the last whole piece.
 TEST_P(SplitFaultTest, RunStopsAtTheBadSpotWithThePartsSoFar) {
   const SplitFaultCase& c = GetParam();
-  SplitRig rig;
-  rig.OpenSource(Printable(kSourceSize, 3), FaultyName("source.dat", c.badFrom));
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "pushes held" : "each push shown");
+    SplitRig rig;
+    rig.OpenSource(Printable(kSourceSize, 3), FaultyName("source.dat", c.badFrom));
+    rig.window.holdPushes = held;
 
-  bool thrown = false;
-  try {
-    rig.Run(rig.Options(c.mode, c.number));
-  } catch (const CFileException& error) {
-    thrown = true;
-    ExpectHardwareError(error, rig.source);
+    bool thrown = false;
+    try {
+      rig.Run(rig.Options(c.mode, c.number));
+    } catch (const CFileException& error) {
+      thrown = true;
+      ExpectHardwareError(error, rig.source);
+    }
+    ASSERT_TRUE(thrown) << "the split ran to its end";
+    rig.window.Flush();
+
+    EXPECT_TRUE(rig.window.messages.empty());
+    ASSERT_FALSE(rig.window.events.empty());
+    EXPECT_EQ(rig.window.events.front(), "begin busy");
+    EXPECT_EQ(rig.window.events.back(), "end busy");
+
+    size_t offset = 0;
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      const std::string part = rig.dir.File("File_" + std::to_string(i + 1) + ".txt");
+      const std::string written = ReadBytes(part);
+      EXPECT_EQ(written.size(), c.parts[i]) << part;
+      EXPECT_TRUE(written == rig.bytes.substr(offset, c.parts[i])) << part << " is no slice";
+      offset += written.size();
+    }
+    EXPECT_EQ(offset, c.badFrom) << "the parts hold other than what was read before the error";
+    EXPECT_FALSE(FileExists(rig.dir.File("File_" + std::to_string(c.parts.size() + 1) + ".txt")));
+
+    EXPECT_TRUE(rig.window.controls.display ==
+                rig.bytes.substr(c.shownFrom, c.badFrom - c.shownFrom));
+    EXPECT_EQ(rig.window.controls.position, c.badFrom);
+
+    rig.reader.Close();
+    EXPECT_TRUE(BytesPastTheFault(rig.source) == rig.bytes) << "the source changed";
   }
-  ASSERT_TRUE(thrown) << "the split ran to its end";
-
-  EXPECT_TRUE(rig.window.messages.empty());
-  ASSERT_FALSE(rig.window.events.empty());
-  EXPECT_EQ(rig.window.events.front(), "begin busy");
-  EXPECT_EQ(rig.window.events.back(), "end busy");
-
-  size_t offset = 0;
-  for (size_t i = 0; i < c.parts.size(); ++i) {
-    const std::string part = rig.dir.File("File_" + std::to_string(i + 1) + ".txt");
-    const std::string written = ReadBytes(part);
-    EXPECT_EQ(written.size(), c.parts[i]) << part;
-    EXPECT_TRUE(written == rig.bytes.substr(offset, c.parts[i])) << part << " is no slice";
-    offset += written.size();
-  }
-  EXPECT_EQ(offset, c.badFrom) << "the parts hold other than what was read before the error";
-  EXPECT_FALSE(FileExists(rig.dir.File("File_" + std::to_string(c.parts.size() + 1) + ".txt")));
-
-  EXPECT_TRUE(rig.window.controls.display ==
-              rig.bytes.substr(c.shownFrom, c.badFrom - c.shownFrom));
-  EXPECT_EQ(rig.window.controls.position, c.badFrom);
-
-  rig.reader.Close();
-  EXPECT_TRUE(BytesPastTheFault(rig.source) == rig.bytes) << "the source changed";
 }
 
 // Pieces are 10000 bytes at most, so parts of 15000 take a piece of 10000 and

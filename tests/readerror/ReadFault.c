@@ -5,6 +5,9 @@
  * starts before N and reaches past it stops short at N, as the kernel hands
  * over what it read before a failing sector; the next read then fails.
  *
+ * A failing read leaves the caller's buffer undefined; this one fills it with
+ * 0x7F bytes, so that nothing can count on what it held before.
+ *
  * The fault goes with the name: a file renamed away reads normally, which is
  * how a test reads its bytes back. Every other file reads as usual. */
 #define _GNU_SOURCE
@@ -87,28 +90,40 @@ static void* Next(void** cache, const char* name) {
   static void* name##Next = NULL; \
   const type next = (type)Next(&name##Next, #name)
 
+/* A failed read: the buffer scribbled over, -1 with errno kept (EIO). */
+static ssize_t Failed(void* buffer, size_t count) {
+  memset(buffer, 0x7F, count);
+  return -1;
+}
+
+static ssize_t FailedVector(const struct iovec* vector, int count) {
+  for (int i = 0; i < count; ++i) memset(vector[i].iov_base, 0x7F, vector[i].iov_len);
+  return -1;
+}
+
 ssize_t read(int fd, void* buffer, size_t count) {
   NEXT(ReadFn, read);
   const ssize_t allowed = Allowed(fd, -1, count);
-  return allowed < 0 ? -1 : next(fd, buffer, (size_t)allowed);
+  return allowed < 0 ? Failed(buffer, count) : next(fd, buffer, (size_t)allowed);
 }
 
 ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
   NEXT(ReadChkFn, __read_chk);
   const ssize_t allowed = Allowed(fd, -1, count);
-  return allowed < 0 ? -1 : next(fd, buffer, (size_t)allowed, size);
+  return allowed < 0 ? Failed(buffer, count < size ? count : size)
+                     : next(fd, buffer, (size_t)allowed, size);
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   NEXT(PreadFn, pread);
   const ssize_t allowed = Allowed(fd, offset, count);
-  return allowed < 0 ? -1 : next(fd, buffer, (size_t)allowed, offset);
+  return allowed < 0 ? Failed(buffer, count) : next(fd, buffer, (size_t)allowed, offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   NEXT(PreadFn, pread64);
   const ssize_t allowed = Allowed(fd, offset, count);
-  return allowed < 0 ? -1 : next(fd, buffer, (size_t)allowed, offset);
+  return allowed < 0 ? Failed(buffer, count) : next(fd, buffer, (size_t)allowed, offset);
 }
 
 /* The vector cut down to the first allowed bytes, in trimmed (which holds
@@ -136,7 +151,7 @@ ssize_t readv(int fd, const struct iovec* vector, int count) {
   NEXT(ReadvFn, readv);
   const size_t total = TotalOf(vector, count);
   const ssize_t allowed = Allowed(fd, -1, total);
-  if (allowed < 0) return -1;
+  if (allowed < 0) return FailedVector(vector, count);
   if ((size_t)allowed == total) return next(fd, vector, count);
   struct iovec trimmed[IOV_MAX];
   return next(fd, trimmed, Trim(vector, count, (size_t)allowed, trimmed));
@@ -146,7 +161,7 @@ ssize_t preadv(int fd, const struct iovec* vector, int count, off_t offset) {
   NEXT(PreadvFn, preadv);
   const size_t total = TotalOf(vector, count);
   const ssize_t allowed = Allowed(fd, offset, total);
-  if (allowed < 0) return -1;
+  if (allowed < 0) return FailedVector(vector, count);
   if ((size_t)allowed == total) return next(fd, vector, count, offset);
   struct iovec trimmed[IOV_MAX];
   return next(fd, trimmed, Trim(vector, count, (size_t)allowed, trimmed), offset);
