@@ -42,11 +42,13 @@ constexpr char kSeparator = '/';
 constexpr uint32_t kPiece = 10000;
 
 // The window's hooks cost nothing here: the benchmark measures the engine and
-// the file layer, not the controls.
+// the file layer, not the controls. It shows nothing, so its pushes are held,
+// as the window holds them during a split.
 class QuietReaderOwner : public ReaderOwner {
  public:
   void PullFields() override {}
   void PushFields() override {}
+  bool PushesHeld() const override { return true; }
   void ShowMessage(const char* text) override { std::fprintf(stderr, "reader: %s\n", text); }
 };
 

@@ -28,8 +28,9 @@ const char kFilter[] =
 // folder comes back like any other name.
 constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
 
-// Often enough to be seen moving, seldom enough to cost nothing beside the copy.
-constexpr ULONGLONG kProgressMilliseconds = 100;
+// Often enough to be seen moving. Each repaint costs Wine about 2 ms, which at
+// ten a second came to 2% of a split from the page cache.
+constexpr ULONGLONG kProgressMilliseconds = 250;
 
 const char kNoFileToSplitMessage[] = "Please select a file to split before attempting to split it.";
 

@@ -17,7 +17,7 @@
 namespace {
 
 // Long enough for several repaints of the position box even on a fast machine.
-constexpr uint64_t kSourceBytes = 256ull << 20;
+constexpr uint64_t kSourceBytes = 1ull << 30;
 // Long enough for a command to be sent, answered and followed by more repaints.
 constexpr uint64_t kLongSourceBytes = 1ull << 30;
 constexpr uint64_t kPiece = 10000;
@@ -113,12 +113,12 @@ TEST_F(SplitProgressTest, PositionBoxShowsThePiecesReadAFewTimesASecondThenTheFi
     EXPECT_LE(position, kSourceBytes);
     previous = position;
   }
-  // At most about ten a second. Each paint is timed a little after the window's
-  // own check, by however long the thread waited in between on a busy machine,
-  // so a single gap may look short; over the run those waits cancel out (the
-  // tick count also moves in steps of up to 16 ms).
+  // About four a second, no more. Each paint is timed a little after the
+  // window's own check, by however long the thread waited in between on a busy
+  // machine, so a single gap may look short; over the run those waits cancel
+  // out (the tick count also moves in steps of up to 16 ms).
   const ULONGLONG span = sets.back().at - sets.front().at;
-  EXPECT_GE(span, 84u * (sets.size() - 1)) << sets.size() << " paints in " << span << " ms";
+  EXPECT_GE(span, 234u * (sets.size() - 1)) << sets.size() << " paints in " << span << " ms";
 }
 
 // A command sent from another thread while the split runs is not carried out
@@ -134,7 +134,8 @@ TEST_F(SplitProgressTest, CommandSentDuringTheSplitRunsAfterIt) {
     Open(source);
     window = viewer.m_hWnd;
     HWND box = Item(IDC_POSITION);
-    sender = std::thread([&, box] {
+    const std::string part = dir.File("File_1.txt");
+    sender = std::thread([&, box, part] {
       auto shown = [box] {
         char text[32] = {};
         ::GetWindowTextA(box, text, sizeof text);  // answered from the split's own peeks
@@ -143,16 +144,8 @@ TEST_F(SplitProgressTest, CommandSentDuringTheSplitRunsAfterIt) {
       while (!stop && shown() <= 2047) ::Sleep(10);
       if (stop) return;
       ::SendMessageA(window, WM_COMMAND, IDC_END, 0);
-      // Still splitting after the answer: the box moves on.
-      const uint64_t answeredAt = shown();
-      for (int tries = 0; tries < 100 && !stop; ++tries) {
-        const uint64_t now = shown();
-        if (now > answeredAt && now % kPiece == 0) {
-          sentDuringSplit = true;
-          return;
-        }
-        ::Sleep(20);
-      }
+      // Answered while the part was still being written.
+      sentDuringSplit = FileSizeOf(part) < kLongSourceBytes;
     });
     SplitIntoOnePart();
   });
