@@ -475,15 +475,22 @@ struct Run {
     model.Open(path);
   }
 
-  void Split(const SplitOptions& options) {
+  // Held: as the window runs it, its pushes kept for one at the end (or at a
+  // message), so only those copies reach the controls.
+  void Split(const SplitOptions& options, bool held) {
     const bool unknownMode = options.mode != EqualSize && options.mode != FileCount;
-    trace.push_back("split: mode " + std::to_string(options.mode) + ", max size " +
+    trace.push_back(std::string(held ? "held split" : "split") + ": mode " +
+                    std::to_string(options.mode) + ", max size " +
                     std::to_string(options.maxFileSize) + ", count " +
                     std::to_string(options.fileCount) + ", incrementer " +
                     std::to_string(options.incrementer) + ", mask " + Escaped(options.mask) +
                     ", extension " + Escaped(options.extension));
+    window.holdPushes = held;
     const SplitResult result = splitter.Run(reader, options);
+    window.Flush();
+    window.holdPushes = false;
     const auto parts = model.Split(options);
+    if (held) KeepOnlyTheFlushedPushes();
     Compare(unknownMode);
     if (!unknownMode && (result == SplitResult::success) != parts.has_value()) {
       Fail(result == SplitResult::success ? "the split succeeded, expected a failure"
@@ -499,6 +506,25 @@ struct Run {
                                : button.name);
     (reader.*button.reader)();
     (model.*button.model)();
+  }
+
+  // The model's pushes a held run hands on: the last one before each message,
+  // and the last one at the end, each once.
+  void KeepOnlyTheFlushedPushes() {
+    std::vector<Controls> flushed;
+    size_t pushes = 0;
+    bool owed = false;
+    for (const std::string& event : model.events) {
+      if (event == "push") {
+        ++pushes;
+        owed = true;
+      } else if (event.rfind("message: ", 0) == 0 && owed) {
+        flushed.push_back(model.pushes[pushes - 1]);
+        owed = false;
+      }
+    }
+    if (owed) flushed.push_back(model.pushes[pushes - 1]);
+    model.pushes = flushed;
   }
 
   [[noreturn]] void Fail(const std::string& what) {
@@ -519,6 +545,10 @@ struct Run {
       report += "\n  expected:";
       for (const std::string& e : model.events) report += " [" + Escaped(e) + "]";
       Fail(report);
+    }
+    if (window.pushes.size() != model.pushes.size()) {
+      Fail(std::to_string(window.pushes.size()) + " pushes reached the controls, expected " +
+           std::to_string(model.pushes.size()));
     }
     for (size_t i = 0; i < window.pushes.size(); ++i) {
       const Controls& push = window.pushes[i];
@@ -616,7 +646,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         default:
           // The engine runs only with a file open.
-          if (run.model.IsOpen()) run.Split(Options(input, fileSize));
+          if (run.model.IsOpen()) {
+            const bool held = input.ConsumeBool();
+            run.Split(Options(input, fileSize), held);
+          }
           break;
       }
     }
