@@ -1,6 +1,7 @@
 #include "CBlockReader.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "NumberText.h"
@@ -50,9 +51,14 @@ void CBlockReader::ShowBlock(const char* buffer, uint32_t count, bool mayWait) {
   m_owner.PushFields();
 }
 
-CBlockReader::PieceRun::PieceRun(CBlockReader& reader) : m_reader(reader) {
-  // Settle, which may run while an error unwinds, then never allocates.
-  m_reader.m_displayText.reserve(pieceLimit);
+CBlockReader::PieceRun::PieceRun(CBlockReader& reader) : m_reader(reader) {}
+
+CBlockReader::PieceRun::~PieceRun() {
+  // Also while a file error unwinds: with no memory for it, the text stays as it was.
+  try {
+    Settle();
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 uint32_t CBlockReader::PieceRun::Read(uint32_t length) {
@@ -67,9 +73,11 @@ uint32_t CBlockReader::PieceRun::Read(uint32_t length) {
 }
 
 void CBlockReader::PieceRun::Settle() {
-  if (m_reader.m_owedText == nullptr) return;
-  AssignToFirstZero(m_reader.m_displayText, m_reader.m_owedText, m_reader.m_owedCount);
+  const char* const text = m_reader.m_owedText;
+  if (text == nullptr) return;
+  // Forgotten first: the buffer goes with this run, whatever the copy does.
   m_reader.m_owedText = nullptr;
+  AssignToFirstZero(m_reader.m_displayText, text, m_reader.m_owedCount);
 }
 
 bool CBlockReader::Open(const CString& path) {

@@ -21,8 +21,8 @@ class CBlockReader {
 
   explicit CBlockReader(ReaderOwner& owner);
 
-  // Reads up to length bytes at the current offset into buffer, which must
-  // hold at least length + 1 bytes. Backward first moves the offset back two
+  // Reads up to length bytes at the current offset into buffer, which holds
+  // at least length bytes. Backward first moves the offset back two
   // blocks (to 0 when that would pass the start). When any bytes came, pulls,
   // shows them and the new offset, and pushes. Returns the count.
   uint32_t ReadBlock(char* buffer, uint32_t length, bool backward);
@@ -65,7 +65,7 @@ class CBlockReader {
   class PieceRun {
    public:
     explicit PieceRun(CBlockReader& reader);
-    ~PieceRun() { Settle(); }
+    ~PieceRun();
     PieceRun(const PieceRun&) = delete;
     PieceRun& operator=(const PieceRun&) = delete;
 
