@@ -32,21 +32,13 @@ uint32_t CBlockReader::ReadBlock(char* buffer, uint32_t length, bool backward) {
   return count;
 }
 
-void CBlockReader::ShowBlock(const char* buffer, uint32_t count, bool mayWait) {
+void CBlockReader::ShowBlock(const char* buffer, uint32_t count, bool withText) {
   const uint64_t end = m_file.GetPosition();
   m_shownStart = end - count;
   ++m_shownSerial;
   m_owner.PullFields();
-  if (mayWait && m_owner.PushesHeld()) {
-    // Nobody sees this text unless it is the last: copying every piece of a
-    // split would cost it as much again as a read from the page cache.
-    m_owedText = buffer;
-    m_owedCount = count;
-  } else {
-    m_owedText = nullptr;
-    // The block shows up to its first zero byte.
-    AssignToFirstZero(m_displayText, buffer, count);
-  }
+  // The block shows up to its first zero byte.
+  if (withText) AssignToFirstZero(m_displayText, buffer, count);
   m_position = end;
   m_owner.PushFields();
 }
@@ -68,16 +60,19 @@ uint32_t CBlockReader::PieceRun::Read(uint32_t length) {
   const uint32_t count = m_reader.m_file.Read(m_buffers[next], std::min(length, pieceLimit));
   if (count == 0) return 0;
   m_last = next;
-  m_reader.ShowBlock(m_buffers[next], count, true);
+  // Nobody sees a held piece's text unless it is the last: copying every piece
+  // of a split would cost it as much again as a read from the page cache.
+  const bool held = m_reader.m_owner.PushesHeld();
+  m_owedCount = held ? count : 0;
+  m_reader.ShowBlock(m_buffers[next], count, !held);
   return count;
 }
 
 void CBlockReader::PieceRun::Settle() {
-  const char* const text = m_reader.m_owedText;
-  if (text == nullptr) return;
-  // Forgotten first: the buffer goes with this run, whatever the copy does.
-  m_reader.m_owedText = nullptr;
-  AssignToFirstZero(m_reader.m_displayText, text, m_reader.m_owedCount);
+  const uint32_t count = m_owedCount;
+  if (count == 0) return;
+  m_owedCount = 0;
+  AssignToFirstZero(m_reader.m_displayText, m_buffers[m_last], count);
 }
 
 bool CBlockReader::Open(const CString& path) {

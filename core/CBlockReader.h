@@ -82,6 +82,7 @@ class CBlockReader {
     CBlockReader& m_reader;
     char m_buffers[2][pieceLimit] = {};
     int m_last = 0;
+    uint32_t m_owedCount = 0;  // of the last piece, while its text is owed
   };
 
   // The window's data-exchange fields.
@@ -93,8 +94,8 @@ class CBlockReader {
   uint64_t m_fileSize = 0;
 
  private:
-  // With mayWait, the display text may be left owed (see PieceRun).
-  void ShowBlock(const char* buffer, uint32_t count, bool mayWait = false);
+  // Without withText the display text is left as it is (see PieceRun).
+  void ShowBlock(const char* buffer, uint32_t count, bool withText = true);
 
   ReaderOwner& m_owner;
   CFile m_file;
@@ -104,9 +105,6 @@ class CBlockReader {
   // Where the block on display starts, and how many blocks were shown so far.
   uint64_t m_shownStart = 0;
   uint64_t m_shownSerial = 0;
-  // The piece whose display text is still owed, in a PieceRun's buffer.
-  const char* m_owedText = nullptr;
-  uint32_t m_owedCount = 0;
 };
 
 // The message for a jump amount or jump point the reader refuses.
