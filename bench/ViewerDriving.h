@@ -1,6 +1,6 @@
 // What the window benchmarks share in driving the viewer from inside its own
-// modal loops: finding the dialog it opened and typing into the open-file
-// dialog's name box.
+// modal loops: finding the dialog it opened, typing into the open-file
+// dialog's name box, and closing everything when a run fails.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +29,13 @@ inline HWND OwnedWindow(HWND owner) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// Whatever is open over the viewer goes, innermost first, then the viewer, so
+// that a failed run still ends.
+inline void CloseEverything(HWND viewer) {
+  if (HWND owned = OwnedWindow(viewer)) ::PostMessageA(owned, WM_COMMAND, IDCANCEL, 0);
+  ::PostMessageA(viewer, WM_COMMAND, IDCANCEL, 0);
 }
 
 inline void TypeFileName(HWND dialog, const std::string& text) {

@@ -123,8 +123,7 @@ class Driver {
 
   void Fail(const std::string& error) {
     if (m_error.empty()) m_error = error;
-    if (HWND owned = Owned()) ::PostMessageA(owned, WM_COMMAND, IDCANCEL, 0);
-    ::PostMessageA(Viewer()->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    bench::CloseEverything(Viewer()->m_hWnd);
     m_state = State::done;
   }
 

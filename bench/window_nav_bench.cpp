@@ -162,8 +162,7 @@ class Driver {
 
   void Fail(const std::string& error) {
     if (m_error.empty()) m_error = error;
-    if (HWND owned = bench::OwnedWindow(Viewer())) ::PostMessageA(owned, WM_COMMAND, IDCANCEL, 0);
-    ::PostMessageA(Viewer(), WM_COMMAND, IDCANCEL, 0);
+    bench::CloseEverything(Viewer());
     m_state = State::done;
   }
 

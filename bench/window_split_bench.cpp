@@ -140,9 +140,7 @@ class Driver {
 
   void Fail(const std::string& error) {
     if (m_error.empty()) m_error = error;
-    // Whatever is open goes, innermost first, so that the viewer can close.
-    if (HWND owned = Owned()) ::PostMessageA(owned, WM_COMMAND, IDCANCEL, 0);
-    ::PostMessageA(Viewer(), WM_COMMAND, IDCANCEL, 0);
+    bench::CloseEverything(Viewer());
     m_state = State::done;
   }
 

@@ -5,20 +5,12 @@
 #include <regex>
 #include <string>
 
+#include "TestFiles.h"
 #include "resource.h"
 
 namespace {
 
-// The path of the program as this process can start it: under Wine a Unix
-// path is reached through drive Z:.
-std::string ProgramPath() {
-  std::string path = PLANKVIEW_EXE;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
+std::string ProgramPath() { return PathAsOpened(PLANKVIEW_EXE); }
 
 struct Found {
   DWORD processId;

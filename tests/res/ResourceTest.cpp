@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestFiles.h"
 #include "resource.h"
 
 namespace {
@@ -435,15 +436,7 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The program's path as this process opens it: under Wine a Unix path is on drive Z:.
-std::string ProgramPath() {
-  std::string path = PLANKVIEW_EXE;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
+std::string ProgramPath() { return PathAsOpened(PLANKVIEW_EXE); }
 
 std::string ProgramManifest() {
   HMODULE program = LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);

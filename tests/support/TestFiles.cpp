@@ -241,16 +241,19 @@ std::string PatternBytes(size_t count, uint32_t seed) {
   return bytes;
 }
 
-std::string SmallFileSystemDir() {
-  const char* dir = std::getenv("PLANKVIEW_FULL_DIR");
-  if (!dir || !dir[0]) return {};
-  std::string path = dir;
+std::string PathAsOpened(std::string path) {
 #ifdef _WIN32
   // Wine shows the whole POSIX tree as drive Z:.
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
   for (char& c : path) {
     if (c == '/') c = '\\';
   }
-  path = "Z:" + path;
 #endif
   return path;
+}
+
+std::string SmallFileSystemDir() {
+  const char* dir = std::getenv("PLANKVIEW_FULL_DIR");
+  if (!dir || !dir[0]) return {};
+  return PathAsOpened(dir);
 }

@@ -65,6 +65,10 @@ class HeldFile {
 #endif
 };
 
+// A path as this process opens it: under Wine a POSIX path is reached through
+// drive Z:, with backslashes. Elsewhere unchanged.
+std::string PathAsOpened(std::string path);
+
 // A folder on a small file system that fills up quickly, from the
 // PLANKVIEW_FULL_DIR environment variable (a POSIX path; under Wine it is
 // reached through drive Z:). Empty when none was set up.

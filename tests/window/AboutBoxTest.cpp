@@ -46,21 +46,9 @@ class AboutBoxTest : public ViewerTest {
  protected:
   // The About box the viewer has open: the thread's dialog that it owns.
   HWND FindAbout() const {
-    struct Search {
-      HWND owner, found;
-    } search{viewer.m_hWnd, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (ClassOf(window) == "#32770" && ::GetWindow(window, GW_OWNER) == s->owner) {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindThreadWindow([this](HWND window) {
+      return ClassOf(window) == "#32770" && ::GetWindow(window, GW_OWNER) == viewer.m_hWnd;
+    });
   }
   void OpenAbout(UINT command = IDM_ABOUTBOX) {
     ::PostMessageA(viewer.m_hWnd, WM_SYSCOMMAND, command, 0);

@@ -47,22 +47,10 @@ class FindTest : public ViewerTest {
 
   // The Find dialog the viewer has open, or null.
   HWND FindDialog() const {
-    struct Search {
-      HWND owner, found;
-    } search{viewer.m_hWnd, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (::IsWindowVisible(window) && ClassOf(window) == "#32770" &&
-              ::GetWindow(window, GW_OWNER) == s->owner && TextOf(window) == "Find") {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindThreadWindow([this](HWND window) {
+      return ::IsWindowVisible(window) && ClassOf(window) == "#32770" &&
+             ::GetWindow(window, GW_OWNER) == viewer.m_hWnd && TextOf(window) == "Find";
+    });
   }
   HWND DialogItem(int id) const { return ::GetDlgItem(FindDialog(), id); }
 

@@ -173,25 +173,30 @@ TTTOOLINFOA ToolOf(HWND window, UINT_PTR id, char* text) {
 
 }  // namespace
 
-HWND ToolTipOf(HWND window, UINT_PTR id) {
+HWND FindThreadWindow(const std::function<bool(HWND)>& match) {
   struct Search {
-    HWND window;
-    UINT_PTR id;
+    const std::function<bool(HWND)>& match;
     HWND found;
-  } search{window, id, nullptr};
+  } search{match, nullptr};
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
-      [](HWND tip, LPARAM data) -> BOOL {
+      [](HWND window, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
-        if (ClassOf(tip) != TOOLTIPS_CLASSA) return TRUE;
-        char text[512] = {};
-        TTTOOLINFOA tool = ToolOf(s->window, s->id, text);
-        if (!::SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool))) return TRUE;
-        s->found = tip;
+        if (!s->match(window)) return TRUE;
+        s->found = window;
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND ToolTipOf(HWND window, UINT_PTR id) {
+  return FindThreadWindow([&](HWND tip) {
+    if (ClassOf(tip) != TOOLTIPS_CLASSA) return false;
+    char text[512] = {};
+    TTTOOLINFOA tool = ToolOf(window, id, text);
+    return ::SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
+  });
 }
 
 std::string ToolTipTextOf(HWND window, UINT_PTR id) {

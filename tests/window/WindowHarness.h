@@ -102,6 +102,8 @@ class BoxCatcher {
 // What a user would read off a control.
 std::string TextOf(HWND window);
 std::string ClassOf(HWND window);
+// The first of the thread's top windows that match accepts, or null.
+HWND FindThreadWindow(const std::function<bool(HWND)>& match);
 // The thread's tooltip that has the tool (window, id), or null.
 HWND ToolTipOf(HWND window, UINT_PTR id);
 // The text it shows for that tool; "(no tooltip)" when there is none.
