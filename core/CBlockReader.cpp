@@ -4,9 +4,9 @@
 #include <new>
 #include <string>
 
+#include "BlockText.h"
 #include "NumberText.h"
 #include "TextSearch.h"
-#include "ZeroScan.h"
 
 const char* const kJumpRangeMessage =
     "Please specify a range from 1 to 9999 when setting the jump.";
@@ -37,8 +37,7 @@ void CBlockReader::ShowBlock(const char* buffer, uint32_t count, bool withText) 
   m_shownStart = end - count;
   ++m_shownSerial;
   m_owner.PullFields();
-  // The block shows up to its first zero byte.
-  if (withText) AssignToFirstZero(m_displayText, buffer, count);
+  if (withText) MakeBlockText(m_displayText, buffer, count);
   m_position = end;
   m_owner.PushFields();
 }
@@ -72,12 +71,12 @@ void CBlockReader::PieceRun::Settle() {
   const uint32_t count = m_owedCount;
   if (count == 0) return;
   m_owedCount = 0;
-  AssignToFirstZero(m_reader.m_displayText, m_buffers[m_last], count);
+  MakeBlockText(m_reader.m_displayText, m_buffers[m_last], count);
 }
 
-bool CBlockReader::Open(const CString& path) {
+bool CBlockReader::Open(const CString& path, CFileException* error) {
   Close();
-  if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive)) return false;
+  if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive, error)) return false;
   m_isOpen = true;
   m_owner.PullFields();
   m_measuredSize = m_file.SeekToEnd();

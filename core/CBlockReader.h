@@ -28,8 +28,9 @@ class CBlockReader {
   uint32_t ReadBlock(char* buffer, uint32_t length, bool backward);
 
   // Opens path for reading with no sharing (closing any file open before) and
-  // shows its first block. Fails quietly, leaving the shown fields as they were.
-  bool Open(const CString& path);
+  // shows its first block. Fails quietly, leaving the shown fields as they were
+  // and the cause in *error when given.
+  bool Open(const CString& path, CFileException* error = nullptr);
   void Close();
 
   void Next();

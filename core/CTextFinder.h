@@ -13,11 +13,13 @@ class CTextFinder {
 
   explicit CTextFinder(CBlockReader& reader);
 
-  // Looks for text (an empty text is not looked for) forward to the end of the
-  // file: from one byte after the last match while the block that match showed
-  // is still on display, else from the start of the block on display. A match
-  // is shown as the block that begins at it, so that Back, Next and End go on
-  // from there. Otherwise the view and the file offset stay as they were.
+  // Looks for text, UTF-8 as typed, forward to the end of the file, as the
+  // legacy code page writes it: a text it cannot write, like an empty one, is
+  // not looked for. Searches from one byte after the last match while the
+  // block that match showed is still on display, else from the start of the
+  // block on display. A match is shown as the block that begins at it, so
+  // that Back, Next and End go on from there. Otherwise the view and the file
+  // offset stay as they were.
   Result FindNext(const CString& text, bool matchCase);
 
   // Where the last match starts.

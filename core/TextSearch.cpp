@@ -3,34 +3,15 @@
 #include <cstring>
 #include <vector>
 
-// Sixteen bytes at a time where SSE2 is there (every x86-64), bytewise elsewhere.
-// The C library's memchr is not used: on some runtimes (Wine's among them) it
-// looks at one byte at a time.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define PLANKVIEW_SSE2 1
-#endif
+// Sixteen bytes at a time where SSE2 is there. The C library's memchr is not
+// used: on some runtimes (Wine's among them) it looks at one byte at a time.
+#include "Sse2.h"
 
 namespace {
 
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
-
-#ifdef PLANKVIEW_SSE2
-int LowestBit(unsigned mask) {
-#if defined(__GNUC__)
-  return __builtin_ctz(mask);
-#else
-  int bit = 0;
-  while (!(mask & 1u)) {
-    mask >>= 1;
-    ++bit;
-  }
-  return bit;
-#endif
-}
-#endif
 
 }  // namespace
 

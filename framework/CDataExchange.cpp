@@ -7,6 +7,7 @@
 #include "CWnd.h"
 #include "MessageBox.h"
 #include "NumberText.h"
+#include "WideText.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ void FailWith(CDataExchange* pDX, const CString& message) {
 // text is left alone: the set would repaint it and move its caret for nothing.
 // A multi-line box is always set, so that its new text shows from its top.
 void PushText(HWND control, const char* text) {
-  if (!(::GetWindowLongA(control, GWL_STYLE) & ES_MULTILINE) && CWnd::TextOf(control) == text) {
+  if (!(::GetWindowLongW(control, GWL_STYLE) & ES_MULTILINE) && CWnd::TextOf(control) == text) {
     return;
   }
-  ::SetWindowTextA(control, text);
+  CWnd::SetTextOf(control, text);
 }
 
 // A number step: the box's reading on a save (after the step's message when
@@ -103,7 +104,7 @@ HWND CDataExchange::PrepareCtrl(int id) {
     // and OK does not close; the trace names the id.
     const std::string trace =
         "DoDataExchange: the window has no control " + std::to_string(id) + ".\n";
-    ::OutputDebugStringA(trace.c_str());
+    ::OutputDebugStringW(Wide(trace).c_str());
     m_failed = true;
   }
   return m_lastControl;
@@ -119,7 +120,7 @@ void CDataExchange::Fail() {
   m_failed = true;
   if (m_lastControl == nullptr) return;
   ::SetFocus(m_lastControl);
-  if (m_lastIsEdit) ::SendMessageA(m_lastControl, EM_SETSEL, 0, -1);
+  if (m_lastIsEdit) ::SendMessageW(m_lastControl, EM_SETSEL, 0, -1);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, CString& value) {
@@ -152,14 +153,25 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value) {
   if (pDX->m_bSaveAndValidate) value = -1;
   int index = 0;
   for (HWND button = first; button != nullptr; button = ::GetWindow(button, GW_HWNDNEXT)) {
-    if (button != first && (::GetWindowLongA(button, GWL_STYLE) & WS_GROUP)) break;
-    if (!(::SendMessageA(button, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
+    if (button != first && (::GetWindowLongW(button, GWL_STYLE) & WS_GROUP)) break;
+    if (!(::SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
     if (pDX->m_bSaveAndValidate) {
-      if (::SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
+      if (::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
     } else {
-      ::SendMessageA(button, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+      ::SendMessageW(button, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     ++index;
+  }
+}
+
+void DDX_Check(CDataExchange* pDX, int id, bool& value) {
+  if (pDX->Failed()) return;
+  HWND box = pDX->PrepareCtrl(id);
+  if (box == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    value = ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  } else {
+    ::SendMessageW(box, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
   }
 }
 
@@ -170,22 +182,31 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count) {
   if (pDX->Failed()) return;
-  if (pDX->m_bSaveAndValidate && value.size() > static_cast<std::size_t>(count)) {
+  // Counted as the box counts its limit: in UTF-16 units, not UTF-8 bytes.
+  if (pDX->m_bSaveAndValidate && WideLength(value) > static_cast<std::size_t>(count)) {
     FailWith(pDX, FillIn(kMaxCharsMessage, {std::to_string(count)}));
     return;
   }
   HWND control = pDX->LastControl();
-  if (control != nullptr) ::SendMessageA(control, EM_LIMITTEXT, static_cast<WPARAM>(count), 0);
+  if (control != nullptr) ::SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(count), 0);
 }
 
-void DDV_MinMaxUInt(CDataExchange* pDX, uint32_t value, uint32_t min, uint32_t max) {
+namespace {
+
+// The one body of the range checks, for either kind of number.
+template <class Number>
+void CheckRange(CDataExchange* pDX, Number value, Number min, Number max) {
   if (Saving(pDX) && (value < min || value > max)) {
     FailWith(pDX, FillIn(kRangeMessage, {std::to_string(min), std::to_string(max)}));
   }
+}
+
+}  // namespace
+
+void DDV_MinMaxUInt(CDataExchange* pDX, uint32_t value, uint32_t min, uint32_t max) {
+  CheckRange(pDX, value, min, max);
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int32_t value, int32_t min, int32_t max) {
-  if (Saving(pDX) && (value < min || value > max)) {
-    FailWith(pDX, FillIn(kRangeMessage, {std::to_string(min), std::to_string(max)}));
-  }
+  CheckRange(pDX, value, min, max);
 }

@@ -57,6 +57,9 @@ void DDX_Text(CDataExchange* pDX, int id, int32_t& value);
 // Load: checks the button whose index is value and clears the others.
 void DDX_Radio(CDataExchange* pDX, int id, int& value);
 
+// A check box, checked or not, tied to a flag.
+void DDX_Check(CDataExchange* pDX, int id, bool& value);
+
 // Subclasses the control into its object on the first exchange only.
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 

@@ -51,7 +51,7 @@ HWND CDialog::ModalOwner() const {
     owner = app->m_pMainWnd->m_hWnd;
   }
   // A dialog is owned by a top-level window, never by a control.
-  while (owner != nullptr && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) {
+  while (owner != nullptr && (::GetWindowLongW(owner, GWL_STYLE) & WS_CHILD)) {
     owner = ::GetParent(owner);
   }
   return owner;
@@ -59,8 +59,8 @@ HWND CDialog::ModalOwner() const {
 
 INT_PTR CDialog::DoModal() {
   HINSTANCE instance =
-      AfxGetApp() != nullptr ? AfxGetApp()->m_hInstance : ::GetModuleHandleA(nullptr);
-  HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(m_templateId), RT_DIALOG);
+      AfxGetApp() != nullptr ? AfxGetApp()->m_hInstance : ::GetModuleHandleW(nullptr);
+  HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(m_templateId), RT_DIALOG);
   HGLOBAL loaded = found != nullptr ? ::LoadResource(instance, found) : nullptr;
   const auto* dialogTemplate =
       static_cast<const DLGTEMPLATE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
@@ -74,7 +74,7 @@ INT_PTR CDialog::DoModal() {
   m_inModalLoop = true;  // EndDialog during OnInitDialog ends it before the loop
   t_creating = this;
   HWND created =
-      ::CreateDialogIndirectParamA(instance, dialogTemplate, owner, &CDialog::DialogProc, 0);
+      ::CreateDialogIndirectParamW(instance, dialogTemplate, owner, &CDialog::DialogProc, 0);
   t_creating = nullptr;
   if (created != nullptr && m_hWnd == created) RunModalLoop();
   m_inModalLoop = false;
@@ -101,7 +101,7 @@ void CDialog::RunModalLoop() {
   }
   MSG msg;
   while (m_inModalLoop) {
-    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
       // WM_QUIT ends this loop and is left for the next one out.
       if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
@@ -109,7 +109,7 @@ void CDialog::RunModalLoop() {
     }
     if (!PreTranslateInLoop(msg)) {
       ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
+      ::DispatchMessageW(&msg);
     }
   }
 }
@@ -132,7 +132,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     SendMessage(WM_COMMAND, ID_HELP, 0);
     return TRUE;
   }
-  return ::IsDialogMessageA(m_hWnd, msg);
+  return ::IsDialogMessageW(m_hWnd, msg);
 }
 
 bool CDialog::OnUnhandledCommand(UINT id, UINT code) {
@@ -145,7 +145,7 @@ void CDialog::EndDialog(INT_PTR result) {
   if (m_inModalLoop) {
     m_inModalLoop = false;
     // Wake the loop so that it sees the end.
-    ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+    ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
   }
 }
 

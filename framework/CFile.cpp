@@ -1,15 +1,9 @@
 // What the two backends of the file class share.
 #include "CFile.h"
 
-#include <cstring>
-
 CFile::~CFile() { Abort(); }
 
 uint64_t CFile::GetPosition() const { return m_position; }
-
-bool CFile::ExceedsMaxPath(const char* path, const CString& fullPath) {
-  return std::strlen(path) >= maxPath || fullPath.size() >= maxPath;
-}
 
 void CFile::ThrowOsError(long osError) const { Throw(FileCauseFromOsError(osError), osError); }
 

@@ -1,5 +1,8 @@
 // CFile: an unbuffered binary file handle with 64-bit offsets.
 //
+// Paths are UTF-8 and of any length the system takes; the full path is kept
+// as the system spells it, in UTF-8.
+//
 // Opening fails quietly (false, and the cause in an optional CFileException);
 // every other failure is thrown as a CFileException naming the file's full path.
 // The Win32 backend is the product; the POSIX backend exists so that the core
@@ -23,10 +26,6 @@ class CFile {
     modeCreate = 0x1000,      // create the file, or truncate it if it exists
   };
 
-  // Longest path, counting the terminating zero, that the program can open:
-  // a path (or its full form) of this many characters or more fails to open.
-  static constexpr size_t maxPath = 260;
-
   CFile() = default;
   ~CFile();  // closes without throwing
   CFile(const CFile&) = delete;
@@ -42,8 +41,23 @@ class CFile {
   // accessDenied, for every user, root included, and is left as it was.
   // The system error given with these refusals: ERROR_ACCESS_DENIED on Win32;
   // on POSIX EISDIR for a folder, ENXIO for anything else that is not a
-  // regular file, EACCES for a read-only one.
+  // regular file, EACCES for a read-only one. On Win32 a file name (the last
+  // part of the path) with a character no Windows file system takes (<>:"|?*
+  // or a control character), or a path that is not UTF-8, fails as badPath
+  // with ERROR_INVALID_NAME, and nothing is made.
   bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
+
+  // Makes the folder of fullPath (everything up to its last separator, so a
+  // drive root stays a root) the one relative paths are opened in. A path
+  // without a folder changes nothing. False when the folder cannot be entered;
+  // the folder in force stays. On Win32 a folder the system refuses for its
+  // length (Windows without the long-path setting takes none of MAX_PATH-1
+  // characters or more) is still entered for this class's opens.
+  static bool EnterFolderOf(const char* fullPath);
+  // The full path an open of path would name the file by, as the user knows it
+  // (relative names resolved against the folder entered last); path itself
+  // when it cannot be made full.
+  static CString FullPathFor(const char* path);
 
   // Reads up to count bytes at the current offset; 0 at the end of the file.
   uint32_t Read(void* buffer, uint32_t count);
@@ -65,8 +79,6 @@ class CFile {
   const CString& GetFilePath() const { return m_fullPath; }
 
  private:
-  // Windows' limit, kept by both backends so that a path works on both or on neither.
-  static bool ExceedsMaxPath(const char* path, const CString& fullPath);
   [[noreturn]] void ThrowOsError(long osError) const;
   [[noreturn]] void Throw(CFileException::Cause cause, long osError) const;
 

@@ -5,13 +5,20 @@
 // commdlg.h needs windows.h before it.
 #include <commdlg.h>
 
+#include <string>
+
 #include "CString.h"
 
 class CWnd;
 
 class CFileDialog {
  public:
+  // The longest path the dialog hands back, in UTF-16 units with the zero:
+  // the longest the system's file calls take.
+  static constexpr DWORD maxPath = 32768;
+
   // filter: "Name|pattern|Name|pattern||". defaultExt with or without its dot.
+  // Texts are UTF-8.
   CFileDialog(BOOL openFileDialog, const char* defaultExt = nullptr, const char* fileName = nullptr,
               DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
               CWnd* parent = nullptr);
@@ -22,21 +29,16 @@ class CFileDialog {
   // After IDOK the chosen file's folder is the current directory, unless
   // m_ofn.Flags holds OFN_NOCHANGEDIR, on every platform.
   INT_PTR DoModal();
-  // The chosen file's full path.
-  CString GetPathName() const { return m_file; }
+  // The chosen file's full path, UTF-8.
+  CString GetPathName() const;
 
-  // Makes the folder of fullPath the current directory, as choosing that file
-  // in the dialog does; the folder keeps its last separator, so that a drive's
-  // root stays one. A path without a folder changes nothing.
-  static void EnterFolderOf(const char* fullPath);
-
-  OPENFILENAMEA m_ofn;
+  OPENFILENAMEW m_ofn;
 
  private:
   static UINT_PTR CALLBACK HookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   BOOL m_open;
-  CString m_filter;  // the filter with its separators turned into zeros
-  CString m_defaultExt;
-  char m_file[MAX_PATH];
+  std::wstring m_filter;  // the filter with its separators turned into zeros
+  std::wstring m_defaultExt;
+  std::wstring m_file;    // maxPath units, the chosen path up to its zero
 };

@@ -1,7 +1,8 @@
 // The POSIX backend: the same observable behaviour as the Win32 one, so that
-// the core and its tests run natively. Windows' share mode 0 is imitated with
-// flock(), which conflicts between any two opens of the same file, even in one
-// process and through different hard links.
+// the core and its tests run natively. Paths are bytes, handed to the system
+// as they come (the program's UTF-8), at any length it takes. Windows' share
+// mode 0 is imitated with flock(), which conflicts between any two opens of
+// the same file, even in one process and through different hard links.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -50,7 +52,9 @@ CString FullPathOf(const char* path) {
     if (errno != ERANGE) return path;  // the best name left to report
     cwd.resize(cwd.size() * 2);
   }
-  return CString(cwd.data()) + "/" + path;
+  CString full = cwd.data();
+  if (full.back() != '/') full += '/';  // only the root ends in one
+  return full + path;
 }
 
 bool IsFolder(const CString& path) {
@@ -101,6 +105,12 @@ bool IsReadOnly(const struct stat& info) {
 
 }  // namespace
 
+bool CFile::EnterFolderOf(const char* fullPath) {
+  const char* slash = fullPath ? std::strrchr(fullPath, '/') : nullptr;
+  if (!slash) return true;
+  return chdir(CString(fullPath, static_cast<size_t>(slash + 1 - fullPath)).c_str()) == 0;
+}
+
 bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   Abort();
   m_position = 0;
@@ -113,9 +123,6 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   };
 
   if (fullPath.empty()) return fail(CFileException::badPath, ENOENT);
-  if (ExceedsMaxPath(path, fullPath)) {
-    return fail(CFileException::badPath, ENAMETOOLONG);
-  }
 
   const bool writing = (flags & modeWrite) != 0;
   const int access = writing ? O_WRONLY : O_RDONLY;
@@ -271,3 +278,7 @@ void CFile::Abort() {
 }
 
 bool CFile::IsOpen() const { return m_fd >= 0; }
+
+CString CFile::FullPathFor(const char* path) {
+  return path == nullptr || path[0] == '\0' ? CString() : ::FullPathOf(path);
+}

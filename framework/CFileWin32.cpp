@@ -1,12 +1,16 @@
 // The Win32 backend, the product's own. Sharing, negative seeks and opening a
 // folder are refused by the system itself; this layer maps its errors and
-// keeps devices and read-only files out of an open.
+// keeps devices and read-only files out of an open. It speaks the wide API
+// only: UTF-8 paths become UTF-16 in WideText, so no name is lost to the
+// ANSI code page.
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <utility>
 
 #include "CFile.h"
+#include "WideText.h"
 
 namespace {
 
@@ -46,37 +50,37 @@ constexpr ErrorCause kErrorCauses[] = {
 
 HANDLE AsHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
-// The wide call has no MAX_PATH limit; it is only asked to name a path too
-// long for the ANSI one, so that the message can still give the full path.
-CString WideFullPathOf(const char* path) {
-  const int wideLength = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-  if (wideLength <= 0) return {};
-  std::wstring widePath(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path, -1, &widePath[0], wideLength);
-  const DWORD needed = GetFullPathNameW(widePath.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return {};
-  std::wstring wideFull(needed, L'\0');
-  const DWORD length = GetFullPathNameW(widePath.c_str(), needed, &wideFull[0], nullptr);
-  if (length == 0 || length >= needed) return {};
-  const int size = WideCharToMultiByte(CP_ACP, 0, wideFull.c_str(), static_cast<int>(length),
-                                       nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  CString full(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wideFull.c_str(), static_cast<int>(length), &full[0], size,
-                      nullptr, nullptr);
-  return full;
+// The folder EnterFolderOf entered for this class itself, because Windows
+// without the long-path setting takes no current folder that long; relative
+// names are resolved against it. Empty while the system's own current folder
+// decides. Full, ending in a separator. Like the current directory it
+// stands for, it is the process's, and only the window thread changes it.
+std::wstring& EnteredFolder() {
+  static std::wstring folder;
+  return folder;
 }
 
-// The path as GetFullPathNameA makes it; on failure the best name there is
-// for the message, and the error in *error.
-CString FullPathOf(const char* path, DWORD* error) {
-  CString full(MAX_PATH, '\0');
+// Neither absolute nor relative to a drive ("C:name") or to its root ("\name").
+bool IsPlainRelative(const std::wstring& path) {
+  if (path.empty() || path[0] == L'\\' || path[0] == L'/') return false;
+  return path.size() < 2 || path[1] != L':';
+}
+
+// The path as GetFullPathNameW makes it, a relative one taken from the
+// entered folder if there is one; empty on failure, with the error in *error.
+std::wstring FullPathOf(const std::wstring& path, DWORD* error) {
+  std::wstring from = path;
+  if (IsPlainRelative(path)) {
+    const std::wstring entered = EnteredFolder();
+    if (!entered.empty()) from = entered + path;
+  }
+  std::wstring full(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetFullPathNameA(path, static_cast<DWORD>(full.size()), &full[0], nullptr);
+    const DWORD length =
+        GetFullPathNameW(from.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
     if (length == 0) {
       *error = GetLastError();
-      CString wideFull = WideFullPathOf(path);
-      return wideFull.empty() ? CString(path) : wideFull;
+      return {};
     }
     // Too small a buffer gets the size it needs, zero included; a fit gets the length.
     if (length < full.size()) {
@@ -85,6 +89,66 @@ CString FullPathOf(const char* path, DWORD* error) {
     }
     full.resize(length);
   }
+}
+
+bool IsDriveRooted(const std::wstring& full) {
+  return full.size() >= 3 && full[1] == L':' && full[2] == L'\\';
+}
+
+// The system's own forms, \\?\ and \\.\, which are passed on as they are.
+bool IsSystemForm(const std::wstring& full) {
+  return full.size() >= 4 && full.compare(0, 2, L"\\\\") == 0 &&
+         (full[2] == L'?' || full[2] == L'.') && full[3] == L'\\';
+}
+
+bool IsUnc(const std::wstring& full) {
+  return full.size() > 2 && full.compare(0, 2, L"\\\\") == 0 && !IsSystemForm(full);
+}
+
+// Length of the root of a full path, "C:\" or "\\server\share\"; 0 for any other form.
+size_t RootLength(const std::wstring& full) {
+  if (IsDriveRooted(full)) return 3;
+  if (!IsUnc(full)) return 0;
+  const size_t server = full.find(L'\\', 2);
+  const size_t share = server == std::wstring::npos ? server : full.find(L'\\', server + 1);
+  return share == std::wstring::npos ? full.size() : share + 1;
+}
+
+// Characters no Windows file system takes in a name. The system refuses most
+// of them itself, but not ':': NTFS would write the part after it as a stream
+// of a file named by the part before, and Wine a file no Windows program can
+// name; and the \\?\ form leaves the check to the file system alone. Only the
+// name is judged, the part an open can make: the folders above exist or the
+// open fails, and Wine shows Unix folders such as dosdevices\c: as they are.
+bool HasInvalidNameCharacter(const std::wstring& full) {
+  const size_t root = RootLength(full);
+  if (root == 0) return false;  // the system's own forms are taken as they come
+  const size_t separator = full.find_last_of(L'\\');
+  const size_t name = separator == std::wstring::npos || separator < root ? root : separator + 1;
+  for (size_t at = name; at < full.size(); ++at) {
+    const wchar_t c = full[at];
+    if (c < 32 || std::wcschr(L"<>:\"|?*", c) != nullptr) return true;
+  }
+  return false;
+}
+
+// What the file calls are given: the full path while every Windows takes it,
+// else its \\?\ form, which lifts MAX_PATH without the system's long-path
+// setting. Only then: the prefix also turns off the system's name handling
+// (NUL.txt would become a real file), which the full path has been through.
+std::wstring SystemFormOf(const std::wstring& full) {
+  if (full.size() < MAX_PATH) return full;
+  if (IsDriveRooted(full)) return L"\\\\?\\" + full;
+  if (IsUnc(full)) return L"\\\\?\\UNC\\" + full.substr(2);
+  return full;
+}
+
+bool IsFolder(const std::wstring& full) {
+  std::wstring folder = full;
+  // A folder's attributes are asked without its last separator, a root's with it.
+  if (folder.size() > RootLength(folder) && folder.back() == L'\\') folder.pop_back();
+  const DWORD attributes = GetFileAttributesW(SystemFormOf(folder).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
@@ -110,22 +174,29 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   if (!path || !path[0]) return fail(CFileException::badPath, ERROR_PATH_NOT_FOUND);
 
   // The full path names the file in every message, so it is wanted even when
-  // it is too long to open.
+  // the file cannot be opened.
+  const std::wstring widePath = Wide(path);
   DWORD fullPathError = 0;
-  fullPath = FullPathOf(path, &fullPathError);
+  const std::wstring wideFull = FullPathOf(widePath, &fullPathError);
   if (fullPathError != 0) {
+    fullPath = path;  // the best name there is
     return fail(FileCauseFromOsError(static_cast<long>(fullPathError)), fullPathError);
   }
+  fullPath = Utf8(wideFull);
 
-  if (ExceedsMaxPath(path, fullPath)) {
-    return fail(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE);
+  // A path that is not UTF-8 came through Wide() with U+FFFD in it, so it
+  // would name another file than the one meant; so would a name Windows
+  // takes apart or passes on unchecked.
+  if (Utf8(widePath) != path || HasInvalidNameCharacter(wideFull)) {
+    return fail(CFileException::badPath, ERROR_INVALID_NAME);
   }
+  const std::wstring systemPath = SystemFormOf(wideFull);
 
   const bool writing = (flags & modeWrite) != 0;
   // Windows refuses to write a read-only file itself; Wine run as root does
   // not, since root passes its permission check, and would truncate it.
   if (writing) {
-    const DWORD attributes = GetFileAttributesA(fullPath.c_str());
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return fail(CFileException::accessDenied, ERROR_ACCESS_DENIED);
@@ -133,7 +204,7 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   }
 
   // Share mode 0: every open is exclusive.
-  const HANDLE handle = CreateFileA(fullPath.c_str(), writing ? GENERIC_WRITE : GENERIC_READ, 0,
+  const HANDLE handle = CreateFileW(systemPath.c_str(), writing ? GENERIC_WRITE : GENERIC_READ, 0,
                                     nullptr, (flags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -151,6 +222,31 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
 
   m_handle = handle;
   m_fullPath = std::move(fullPath);
+  return true;
+}
+
+bool CFile::EnterFolderOf(const char* fullPath) {
+  if (!fullPath) return true;
+  const char* separator = nullptr;
+  for (const char* c = fullPath; *c; ++c) {
+    if (*c == '\\' || *c == '/') separator = c;
+  }
+  if (!separator) return true;
+  DWORD error = 0;
+  std::wstring folder =
+      FullPathOf(Wide(CString(fullPath, static_cast<size_t>(separator + 1 - fullPath))), &error);
+  if (error != 0) return false;
+  if (folder.back() != L'\\') folder.push_back(L'\\');
+
+  const bool entered = SetCurrentDirectoryW(folder.c_str()) != FALSE;
+  if (entered && folder.size() < MAX_PATH - 1) {
+    EnteredFolder().clear();
+    return true;
+  }
+  // A long folder is kept even when this system took it, so that relative
+  // names land the same way whether or not Windows has the long-path setting.
+  if (!entered && !IsFolder(folder)) return false;
+  EnteredFolder() = std::move(folder);
   return true;
 }
 
@@ -211,3 +307,10 @@ void CFile::Abort() {
 }
 
 bool CFile::IsOpen() const { return m_handle != nullptr; }
+
+CString CFile::FullPathFor(const char* path) {
+  if (path == nullptr || path[0] == '\0') return CString();
+  DWORD error = 0;
+  const std::wstring full = ::FullPathOf(Wide(path), &error);
+  return error != 0 || full.empty() ? CString(path) : Utf8(full);
+}

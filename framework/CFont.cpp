@@ -1,8 +1,8 @@
 #include "CFont.h"
 
-BOOL CFont::CreateFontIndirect(const LOGFONTA& description) {
+BOOL CFont::CreateFontIndirect(const LOGFONTW& description) {
   if (m_hObject != nullptr) return FALSE;
-  m_hObject = ::CreateFontIndirectA(&description);
+  m_hObject = ::CreateFontIndirectW(&description);
   return m_hObject != nullptr;
 }
 
@@ -13,6 +13,6 @@ BOOL CFont::DeleteObject() {
   return deleted;
 }
 
-BOOL CFont::GetLogFont(HFONT font, LOGFONTA* description) {
-  return font != nullptr && ::GetObjectA(font, sizeof *description, description) != 0;
+BOOL CFont::GetLogFont(HFONT font, LOGFONTW* description) {
+  return font != nullptr && ::GetObjectW(font, sizeof *description, description) != 0;
 }

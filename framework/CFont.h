@@ -11,10 +11,10 @@ class CFont {
   CFont& operator=(const CFont&) = delete;
 
   // Makes the font from its description; false when there already is one or GDI refuses.
-  BOOL CreateFontIndirect(const LOGFONTA& description);
+  BOOL CreateFontIndirect(const LOGFONTW& description);
   BOOL DeleteObject();
   // The description of a font, this object's or any other.
-  static BOOL GetLogFont(HFONT font, LOGFONTA* description);
+  static BOOL GetLogFont(HFONT font, LOGFONTW* description);
 
   HFONT m_hObject = nullptr;
 };

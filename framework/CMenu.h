@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "WideText.h"
+
 class CMenu {
  public:
   explicit CMenu(HMENU menu = nullptr) : m_hMenu(menu) {}
@@ -10,8 +12,13 @@ class CMenu {
   // The window's system menu (its own copy, made on first use).
   static CMenu GetSystemMenu(HWND window) { return CMenu(::GetSystemMenu(window, FALSE)); }
 
+  // text is UTF-8; a separator takes none.
   BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr) {
-    return ::AppendMenuA(m_hMenu, flags, id, text);
+    return ::AppendMenuW(m_hMenu, flags, id, text != nullptr ? Wide(text).c_str() : nullptr);
+  }
+  BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, const char* text = nullptr) {
+    return ::InsertMenuW(m_hMenu, position, flags, id,
+                         text != nullptr ? Wide(text).c_str() : nullptr);
   }
   int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
 

@@ -1,4 +1,5 @@
-// CString: the program's 8-bit text in the system ANSI code page.
+// CString: the program's text, in UTF-8. The window layer converts it to and
+// from the UTF-16 of the wide Windows API (WideText.h).
 #pragma once
 
 #include <string>

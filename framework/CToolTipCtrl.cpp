@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "CWnd.h"
+#include "WideText.h"
 
 CToolTipCtrl::~CToolTipCtrl() {
   // An owned popup: it may have gone with its owner already.
@@ -16,38 +17,41 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&classes);
   m_hWnd =
-      ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | style, CW_USEDEFAULT, CW_USEDEFAULT,
+      ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, parent != nullptr ? parent->m_hWnd : nullptr,
-                        nullptr, ::GetModuleHandleA(nullptr), nullptr);
+                        nullptr, ::GetModuleHandleW(nullptr), nullptr);
   return m_hWnd != nullptr;
 }
 
 namespace {
 
-TTTOOLINFOA ToolInfo(CWnd* window, UINT_PTR id, const char* text) {
-  TTTOOLINFOA info{};
+// text must outlive the call the tool is passed to.
+TTTOOLINFOW ToolInfo(CWnd* window, UINT_PTR id, const std::wstring& text) {
+  TTTOOLINFOW info{};
   // The size every version of the control takes, not only the newest.
-  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  info.cbSize = TTTOOLINFOW_V2_SIZE;
   info.hwnd = window != nullptr ? window->m_hWnd : nullptr;
   info.uId = id;
-  info.lpszText = const_cast<char*>(text);
+  info.lpszText = const_cast<wchar_t*>(text.c_str());
   return info;
 }
 
 }  // namespace
 
 BOOL CToolTipCtrl::AddTool(CWnd* window, const char* text, const RECT* rect, UINT_PTR id) {
-  TTTOOLINFOA info = ToolInfo(window, id, text);
+  const std::wstring wideText = Wide(text);
+  TTTOOLINFOW info = ToolInfo(window, id, wideText);
   if (rect != nullptr) info.rect = *rect;
   return static_cast<BOOL>(
-      ::SendMessageA(m_hWnd, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)));
+      ::SendMessageW(m_hWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
 }
 
 void CToolTipCtrl::RelayEvent(MSG* msg) {
-  ::SendMessageA(m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
+  ::SendMessageW(m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
 }
 
 void CToolTipCtrl::UpdateTipText(const char* text, CWnd* window, UINT_PTR id) {
-  TTTOOLINFOA info = ToolInfo(window, id, text);
-  ::SendMessageA(m_hWnd, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+  const std::wstring wideText = Wide(text);
+  TTTOOLINFOW info = ToolInfo(window, id, wideText);
+  ::SendMessageW(m_hWnd, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }

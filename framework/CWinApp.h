@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "CCmdTarget.h"
 #include "CString.h"
 
@@ -28,6 +30,10 @@ class CWinApp : public CCmdTarget {
   void OnHelp();
   // Asks the Windows help engine; "Failed to launch help." when it cannot start.
   virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
+
+  // The arguments the program was started with, after the program's own
+  // name, in UTF-8, split and unquoted as the system splits a command line.
+  static std::vector<CString> CommandLineArguments();
 
   // Loads an icon resource of the program at the system's large-icon size.
   HICON LoadIcon(UINT id) const;

@@ -5,6 +5,7 @@
 #include "CDataExchange.h"
 #include "CFileException.h"
 #include "MessageBox.h"
+#include "WideText.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool CWnd::SubclassWindow(HWND hWnd) {
   if (!Attach(hWnd)) return false;
   PreSubclassWindow();
   m_oldProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StandardWindowProc)));
+      SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StandardWindowProc)));
   return true;
 }
 
@@ -57,7 +58,7 @@ bool CWnd::SubclassDlgItem(int id, CWnd* parent) {
 
 HWND CWnd::UnsubclassWindow() {
   if (m_oldProc != nullptr) {
-    SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldProc));
+    SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldProc));
     m_oldProc = nullptr;
   }
   return Detach();
@@ -83,14 +84,14 @@ LRESULT CWnd::Default() {
 }
 
 LRESULT CWnd::CallDefault(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_oldProc != nullptr) return CallWindowProcA(m_oldProc, m_hWnd, message, wParam, lParam);
-  return DefWindowProcA(m_hWnd, message, wParam, lParam);
+  if (m_oldProc != nullptr) return CallWindowProcW(m_oldProc, m_hWnd, message, wParam, lParam);
+  return DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK CWnd::StandardWindowProc(HWND hWnd, UINT message, WPARAM wParam,
                                           LPARAM lParam) noexcept {
   CWnd* wnd = FromHandlePermanent(hWnd);
-  if (wnd == nullptr) return DefWindowProcA(hWnd, message, wParam, lParam);
+  if (wnd == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
 
   const MSG outer = wnd->m_current;
   wnd->m_current = MSG{hWnd, message, wParam, lParam, 0, {}};
@@ -110,7 +111,7 @@ LRESULT CALLBACK CWnd::StandardWindowProc(HWND hWnd, UINT message, WPARAM wParam
     // The window is gone: give back its procedure and the object's handle.
     WNDPROC old = wnd->m_oldProc;
     wnd->m_oldProc = nullptr;
-    if (old != nullptr) SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+    if (old != nullptr) SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
     wnd->Detach();
     wnd->PostNcDestroy();
   }
@@ -124,23 +125,22 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate) {
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
-  return ::SendMessageA(m_hWnd, message, wParam, lParam);
+  return ::SendMessageW(m_hWnd, message, wParam, lParam);
 }
 
 HWND CWnd::GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
 
 CString CWnd::TextOf(HWND hWnd) {
-  CString text;
-  const int length = ::GetWindowTextLengthA(hWnd);
-  if (length > 0) {
-    text.resize(static_cast<size_t>(length) + 1);
-    const int got = ::GetWindowTextA(hWnd, &text[0], length + 1);
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  }
-  return text;
+  const int length = ::GetWindowTextLengthW(hWnd);
+  if (length <= 0) return CString();
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const int got = ::GetWindowTextW(hWnd, &text[0], length + 1);
+  return Utf8(text.data(), got > 0 ? static_cast<size_t>(got) : 0);
 }
 
-void CWnd::SetWindowText(const char* text) { ::SetWindowTextA(m_hWnd, text); }
+void CWnd::SetTextOf(HWND hWnd, const char* text) { ::SetWindowTextW(hWnd, Wide(text).c_str()); }
+
+void CWnd::SetWindowText(const char* text) { SetTextOf(m_hWnd, text); }
 
 BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
 
@@ -166,7 +166,7 @@ void CWnd::CenterWindow() {
 
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
-  ::GetMonitorInfoA(
+  ::GetMonitorInfoW(
       ::MonitorFromWindow(owner != nullptr ? owner : m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT work = monitor.rcWork;
   RECT around = work;

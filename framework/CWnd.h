@@ -38,7 +38,9 @@ class CWnd : public CCmdTarget {
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   HWND GetDlgItem(int id) const;
   CString GetWindowText() const { return TextOf(m_hWnd); }
+  // A window's text as UTF-8, and UTF-8 text set as a window's text.
   static CString TextOf(HWND hWnd);
+  static void SetTextOf(HWND hWnd, const char* text);
   void SetWindowText(const char* text);
   BOOL IsIconic() const;
   // Enables or disables the window; returns whether it was disabled before.

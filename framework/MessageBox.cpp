@@ -3,13 +3,15 @@
 #include "CFileException.h"
 #include "CWinApp.h"
 #include "CWnd.h"
+#include "WideText.h"
 
 namespace {
 
 int ShowBox(const char* text, UINT type) {
   CWinApp* app = AfxGetApp();
-  const char* caption = app != nullptr ? app->m_appName.c_str() : nullptr;
-  return ::MessageBoxA(MessageBoxOwner(), text, caption, type);
+  const std::wstring caption = app != nullptr ? Wide(app->m_appName) : std::wstring();
+  return ::MessageBoxW(MessageBoxOwner(), Wide(text).c_str(),
+                       app != nullptr ? caption.c_str() : nullptr, type);
 }
 
 }  // namespace

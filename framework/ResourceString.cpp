@@ -1,21 +1,16 @@
 #include "ResourceString.h"
 
 #include "CWinApp.h"
+#include "WideText.h"
 
 bool LoadResourceString(UINT id, CString& out) {
   HINSTANCE instance =
-      AfxGetApp() != nullptr ? AfxGetApp()->m_hInstance : ::GetModuleHandleA(nullptr);
-  // A table entry holds at most 65535 characters; grow until the text fits.
-  CString text(256, '\0');
-  for (;;) {
-    const int got = ::LoadStringA(instance, id, &text[0], static_cast<int>(text.size()));
-    if (got <= 0) return false;
-    if (static_cast<size_t>(got) < text.size() - 1 || text.size() > 65536) {
-      text.resize(static_cast<size_t>(got));
-      break;
-    }
-    text.resize(text.size() * 2);
-  }
-  out = text;
+      AfxGetApp() != nullptr ? AfxGetApp()->m_hInstance : ::GetModuleHandleW(nullptr);
+  // With no buffer the call hands back the table's own text, which is not
+  // zero-terminated, and its length.
+  const wchar_t* text = nullptr;
+  const int length = ::LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0);
+  if (length <= 0 || text == nullptr) return false;
+  out = Utf8(text, static_cast<size_t>(length));
   return true;
 }

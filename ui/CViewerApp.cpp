@@ -12,6 +12,10 @@ const MessageMap* CViewerApp::ThisMessageMap() {
 
 BOOL CViewerApp::InitInstance() {
   CViewerDlg viewer;
+  // "Open with", a file dropped on the program's icon and "Send To" all name
+  // the file here; of several, the first counts.
+  const std::vector<CString> arguments = CommandLineArguments();
+  if (!arguments.empty()) viewer.OpenAtStart(arguments.front());
   m_pMainWnd = &viewer;
   viewer.DoModal();
   m_pMainWnd = nullptr;

@@ -1,10 +1,11 @@
 #include "CViewerDlg.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "CAboutBox.h"
 #include "CDataExchange.h"
+#include "CFile.h"
 #include "CFileDialog.h"
 #include "CFileSplitter.h"
 #include "CFindDlg.h"
@@ -15,6 +16,7 @@
 #include "CWinApp.h"
 #include "MessageBox.h"
 #include "ResourceString.h"
+#include "WideText.h"
 #include "resource.h"
 
 namespace {
@@ -33,6 +35,10 @@ constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWR
 constexpr ULONGLONG kProgressMilliseconds = 250;
 
 const char kNoFileToSplitMessage[] = "Please select a file to split before attempting to split it.";
+
+// Posted at start when the command line names a file: it opens once the
+// window is up, so that a box about it has the window to stand on.
+constexpr UINT WM_OPEN_AT_START = WM_APP + 1;
 
 }  // namespace
 
@@ -54,6 +60,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnFind>(ID_FIND),
       Map::Command<&CViewerDlg::OnFindNext>(ID_FIND_NEXT),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
+      Map::Raw<&CViewerDlg::OnOpenAtStart>(WM_OPEN_AT_START),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
   return &map;
@@ -75,6 +82,7 @@ BOOL CViewerDlg::OnInitDialog() {
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   ::DragAcceptFiles(m_hWnd, TRUE);
+  if (!m_startPath.empty()) ::PostMessageW(m_hWnd, WM_OPEN_AT_START, 0, 0);
   return TRUE;
 }
 
@@ -115,37 +123,49 @@ void CViewerDlg::AddAboutEntry() {
   menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, entry.c_str());
 }
 
+bool CViewerDlg::OpenFile(const CString& fullPath, CFileException* error) {
+  // The push below writes every box: take in first what was typed into the
+  // jump boxes, so that it is not put back to the old text.
+  UpdateData(TRUE);
+  m_reader.Close();
+  m_reader.m_path = fullPath;
+  UpdateData(FALSE);
+  // As the open-file dialog leaves it, so that split parts land beside the source.
+  CFile::EnterFolderOf(fullPath.c_str());
+  return m_reader.Open(m_reader.m_path, error);
+}
+
 void CViewerDlg::OnBrowse() {
-  // The push after a file is chosen writes every box: take in first what was
-  // typed into the jump boxes, so that it is not put back to the old text.
+  // Taken in before the dialog, whose Cancel reopens the file from the fields.
   UpdateData(TRUE);
   CFileDialog dialog(TRUE, ".txt", "", kBrowseFlags, kFilter, this);
   // The file stays closed while the dialog is up, so that it can be picked
   // or changed elsewhere meanwhile.
   m_reader.Close();
+  // A file that cannot be opened fails quietly, its path shown.
   if (dialog.DoModal() == IDOK) {
-    m_reader.m_path = dialog.GetPathName();
-    UpdateData(FALSE);
+    OpenFile(dialog.GetPathName());
+  } else {
+    // After Cancel this reopens the file shown before, from its first block.
+    m_reader.Open(m_reader.m_path);
   }
-  // After Cancel this reopens the file shown before, from its first block.
-  m_reader.Open(m_reader.m_path);
 }
 
 void CViewerDlg::OnDropFiles(HDROP drop) {
-  char path[MAX_PATH] = {};
-  const UINT length = ::DragQueryFileA(drop, 0, path, MAX_PATH);
+  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  const UINT got = length > 0 ? ::DragQueryFileW(drop, 0, &path[0], length + 1) : 0;
   ::DragFinish(drop);
   // A disabled window takes no input: a dialog over it may be using the file.
-  if (length == 0 || length >= MAX_PATH || !::IsWindowEnabled(m_hWnd)) return;
-  // The steps of "..." once a file is chosen with OK.
-  UpdateData(TRUE);
-  m_reader.Close();
-  m_reader.m_path = path;
-  UpdateData(FALSE);
-  // As the open-file dialog leaves it, so that split parts land beside the source.
-  CFileDialog::EnterFolderOf(path);
+  if (got == 0 || !::IsWindowEnabled(m_hWnd)) return;
   // A folder, or a file that cannot be opened, fails quietly.
-  m_reader.Open(m_reader.m_path);
+  OpenFile(Utf8(path.data(), got));
+}
+
+LRESULT CViewerDlg::OnOpenAtStart(WPARAM, LPARAM) {
+  CFileException error;
+  if (!OpenFile(CFile::FullPathFor(m_startPath.c_str()), &error)) ReportFileException(error);
+  return 0;
 }
 
 void CViewerDlg::OnSplit() {
@@ -246,8 +266,8 @@ void CViewerDlg::AddFindEntry() {
   // The menu keeps ending with a separator and the About entry.
   const int count = menu.GetMenuItemCount();
   if (count > 0 && ::GetMenuItemID(menu.m_hMenu, count - 1) == IDM_ABOUTBOX) {
-    ::InsertMenuA(menu.m_hMenu, count - 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-    ::InsertMenuA(menu.m_hMenu, count - 1, MF_BYPOSITION | MF_STRING, IDM_FIND, entry.c_str());
+    menu.InsertMenu(count - 1, MF_BYPOSITION | MF_SEPARATOR);
+    menu.InsertMenu(count - 1, MF_BYPOSITION | MF_STRING, IDM_FIND, entry.c_str());
   } else {
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING, IDM_FIND, entry.c_str());
@@ -284,11 +304,12 @@ void CViewerDlg::RunFind() {
   if (result == CTextFinder::notFound) {
     AfxMessageBox(("Cannot find \"" + m_findText + "\".").c_str());
   } else if (result == CTextFinder::found) {
-    // The block starts at the match; a jump amount shorter than the text shows part of it.
-    const size_t shown = std::min(m_findText.size(), m_reader.m_displayText.size());
+    // The block starts at the match; a jump amount shorter than the text
+    // shows part of it. The box counts in UTF-16 units.
+    const size_t shown = std::min(WideLength(m_findText), WideLength(m_reader.m_displayText));
     HWND display = GetDlgItem(IDC_DISPLAY);
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(display), TRUE);
-    ::SendMessageA(display, EM_SETSEL, 0, static_cast<LPARAM>(shown));
+    ::SendMessageW(display, EM_SETSEL, 0, static_cast<LPARAM>(shown));
   }
 }
 
@@ -302,7 +323,7 @@ CViewerDlg::SplitProgress::~SplitProgress() {
   m_window.m_splitRunning = false;
   // In the order they came, behind whatever input is queued already.
   for (const MSG& msg : m_window.m_deferred) {
-    ::PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    ::PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   }
   m_window.m_deferred.clear();
 }
@@ -312,13 +333,11 @@ void CViewerDlg::ShowProgress() {
   if (now - m_lastProgress < kProgressMilliseconds) return;
   m_lastProgress = now;
   // Only this box: the others stay as they are until the push at the end.
-  char text[24];
-  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(m_reader.m_position));
-  ::SetWindowTextA(m_progressBox, text);
+  ::SetWindowTextW(m_progressBox, std::to_wstring(m_reader.m_position).c_str());
   ::UpdateWindow(m_progressBox);
   // Sent messages only: posted input stays queued for after the split.
   MSG msg;
-  ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
 LRESULT CViewerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

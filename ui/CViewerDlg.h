@@ -13,6 +13,9 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   explicit CViewerDlg(CWnd* parent = nullptr);
 
   CBlockReader& Reader() { return m_reader; }
+  // The file to open once the window is up, as named on the command line
+  // (relative to the current directory or full); a failure is reported then.
+  void OpenAtStart(const CString& path) { m_startPath = path; }
   HICON Icon() const { return m_hIcon; }
 
  protected:
@@ -45,6 +48,8 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   // Called for files dropped on the window: opens the first one as choosing it
   // with "..." does.
   void OnDropFiles(HDROP drop);
+  // Called once the window is up when a file was named at start.
+  LRESULT OnOpenAtStart(WPARAM, LPARAM);
   // Called for "Split File": asks for the options, splits the open file and
   // shows its first block again.
   void OnSplit();
@@ -63,6 +68,10 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void EndBusy() override;
   // Ends the system menu with a separator and the About entry.
   void AddAboutEntry();
+  // Opens a chosen file, as "...", a dropped file and the command line all
+  // do: the path shown, its folder made current, the file opened and its
+  // first block shown. False when it cannot be opened, the cause in *error.
+  bool OpenFile(const CString& fullPath, CFileException* error = nullptr);
 
   // Nothing is repainted until a split command ends, so while one of these
   // lives the pushes are held back. Only the first pull reads the controls:
@@ -101,6 +110,7 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
 
   CBlockReader m_reader;
   HICON m_hIcon;
+  CString m_startPath;
   bool m_holdPushes = false;
   bool m_pushHeld = false;
   bool m_pulledInHold = false;

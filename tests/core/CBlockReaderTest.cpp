@@ -123,8 +123,8 @@ TEST(BlockReader, EmptyFileOpensButKeepsThePreviousText) {
 
 TEST(BlockReader, ZeroByteCutsTheDisplayButNotThePosition) {
   // Jump 100: blocks [0, 100) and [100, 200). The zeros sit at the start, inside
-  // and on both sides of 16-byte boundaries (the scan's step), and in the tail of a block
-  // after its last whole 16 bytes.
+  // and on both sides of the scan's 16- and 64-byte steps, and in the tail of a
+  // block after its last whole 16 bytes.
   const std::vector<std::vector<size_t>> zeroSets = {
       {0},  {3},  {7},  {8},   {15},  {16},  {17},     {31},     {32},  {63},
       {64}, {96}, {99}, {100}, {150}, {199}, {70, 20}, {21, 18}, {250},
@@ -150,13 +150,39 @@ TEST(BlockReader, ZeroByteCutsTheDisplayButNotThePosition) {
   }
 }
 
-TEST(BlockReader, ShowsBytesRawWithNothingConverted) {
+// Line ends and control bytes go to the window as they are; bytes above 0x7F
+// as the legacy code page (1252 here) reads them, in UTF-8.
+TEST(BlockReader, ShowsControlBytesAsTheyAreAndHighBytesAsTheCodePageReadsThem) {
   ReaderRig rig;
-  std::string content;
-  for (int i = 0; i < 40; ++i) content += "line\r\nnext\nlone\rtab\t\x01\x1b\x7f\x80\x9f\xa0\xff ";
+  const std::string bytes = "line\r\nnext\nlone\rtab\t\x01\x1b\x7f\x80\x81\x9f\xa0\xff ";
+  const std::string text =
+      "line\r\nnext\nlone\rtab\t\x01\x1b\x7f\xE2\x82\xAC\xC2\x81\xC5\xB8\xC2\xA0\xC3\xBF ";
+  std::string content, shown;
+  for (int i = 0; i < 100; ++i) content += bytes;
+  for (size_t i = 0; i < 2047 / bytes.size(); ++i) shown += text;
+  // The block of 2047 bytes ends inside a repetition, before its first control byte.
+  ASSERT_EQ(2047 % bytes.size(), 17u);
+  shown += "line\r\nnext\nlone\rt";
   ASSERT_TRUE(rig.Open(rig.MakeFile("raw.bin", content)));
-  EXPECT_EQ(rig.reader.m_displayText, content.substr(0, 2047));
-  EXPECT_EQ(rig.window.controls.display, content.substr(0, 2047));
+  EXPECT_EQ(rig.reader.m_displayText, shown);
+  EXPECT_EQ(rig.window.controls.display, shown);
+}
+
+TEST(BlockReader, NextAndBackShowEachBlockAsTheCodePageReadsIt) {
+  ReaderRig rig;
+  rig.SetJump("8");
+  const std::string content =
+      std::string("ASCII ok") + "caf\xE9 \x80\x81!" + std::string("\x9F\xFF\0\xE9 end", 8);
+  ASSERT_TRUE(rig.Open(rig.MakeFile("cp1252.txt", content)));
+  EXPECT_EQ(rig.window.controls.display, "ASCII ok");
+  rig.reader.Next();
+  EXPECT_EQ(rig.window.controls.display, "caf\xC3\xA9 \xE2\x82\xAC\xC2\x81!");
+  EXPECT_EQ(rig.window.controls.position, 16u);
+  rig.reader.Next();  // cut at its zero byte
+  EXPECT_EQ(rig.window.controls.display, "\xC5\xB8\xC3\xBF");
+  EXPECT_EQ(rig.window.controls.position, 24u);
+  rig.reader.Back();
+  EXPECT_EQ(rig.window.controls.display, "caf\xC3\xA9 \xE2\x82\xAC\xC2\x81!");
 }
 
 TEST(BlockReader, BackFromEachRangeOfTheOffset) {

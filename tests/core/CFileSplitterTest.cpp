@@ -231,6 +231,22 @@ TEST(Splitter, FieldsShowTheLastPieceRead) {
   }
 }
 
+// The last piece's text is made as a block's is, also when it is made once at
+// the end: read in the legacy code page (1252 here), up to its first zero byte.
+TEST(Splitter, LastPieceShowsAsTheCodePageReadsIt) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "pushes held" : "each push shown");
+    SplitRig rig;
+    rig.OpenSource(std::string("0123456789") + std::string("caf\xE9 \x80\x81!\0\xE9", 10));
+    rig.window.holdPushes = held;
+    ASSERT_EQ(rig.Run(rig.Options(EqualSize, 10)), SplitResult::success);
+    rig.window.Flush();
+    EXPECT_EQ(rig.reader.m_displayText, "caf\xC3\xA9 \xE2\x82\xAC\xC2\x81!");
+    EXPECT_EQ(rig.window.controls.display, "caf\xC3\xA9 \xE2\x82\xAC\xC2\x81!");
+    EXPECT_EQ(rig.window.controls.position, 20u);
+  }
+}
+
 // The box that says so shows the last piece of the part before.
 TEST(Splitter, PartThatCannotBeOpenedShowsTheLastPieceBehindItsMessage) {
   for (const bool held : {false, true}) {

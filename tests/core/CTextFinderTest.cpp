@@ -107,6 +107,72 @@ TEST_F(TextFinder, NoMatchKeepsTheViewAndTheFileOffset) {
   EXPECT_EQ(finder.MatchOffset(), 4u);
 }
 
+// The typed text arrives as UTF-8 and is looked for as the legacy code page
+// (1252 here) writes it; only ASCII letters match either case.
+TEST_F(TextFinder, LooksForTheTypedTextAsTheCodePageWritesIt) {
+  struct FindCase {
+    const char* label;
+    std::string file;
+    std::string typed;
+    bool matchCase;
+    uint64_t at;  // where the match starts, or kNone
+    std::string shown;
+  };
+  constexpr uint64_t kNone = UINT64_MAX;
+  const std::string grosse =
+      "Gr\xC3\xB6\xC3\x9F"
+      "e";  // Größe
+  const FindCase cases[] = {
+      {"letters outside ASCII",
+       "x Gr\xF6\xDF"
+       "e",
+       grosse, true, 2, "Gr\xC3\xB6\xC3\x9F"},
+      {"ASCII letters of either case",
+       "x Gr\xF6\xDF"
+       "e",
+       "gR\xC3\xB6\xC3\x9F"
+       "E",
+       false, 2, "Gr\xC3\xB6\xC3\x9F"},
+      {"ASCII letters of the other case",
+       "x Gr\xF6\xDF"
+       "e",
+       "gR\xC3\xB6\xC3\x9F"
+       "E",
+       true, kNone, ""},
+      {"capital O umlaut is no other case of o umlaut",
+       "x GR\xD6\xDF"
+       "E",
+       grosse, false, kNone, ""},
+      {"the file's UTF-8 is not the text", "x " + grosse, grosse, true, kNone, ""},
+      {"the euro sign", "costs 5\x80", "5\xE2\x82\xAC", true, 6, "5\xE2\x82\xAC"},
+      {"an unassigned byte as Windows reads it", "..\x81.", "\xC2\x81.", true, 2, "\xC2\x81."},
+      // Cyrillic is not in 1252: no search for the '?' it would become.
+      {"a text the code page cannot write", "?????? ??", "\xD0\x9F\xD1\x80\xD0\xB8", false, kNone,
+       ""},
+      // a with macron: neither the look-alike 'a' nor '?' stands in for it.
+      {"one character it cannot write", "mana m?na", "m\xC4\x81na", false, kNone, ""},
+  };
+  for (const FindCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ReaderRig rig;
+    CTextFinder finder(rig.reader);
+    rig.SetJump("4");
+    ASSERT_TRUE(rig.Open(rig.MakeFile("legacy.txt", c.file)));
+    const RecordingOwner::Controls before = rig.window.controls;
+    rig.window.ClearLog();
+    const CTextFinder::Result result = finder.FindNext(c.typed, c.matchCase);
+    if (c.at == kNone) {
+      EXPECT_EQ(result, CTextFinder::notFound);
+      EXPECT_TRUE(rig.window.pushes.empty());
+      EXPECT_EQ(rig.window.controls.display, before.display);
+      continue;
+    }
+    ASSERT_EQ(result, CTextFinder::found);
+    EXPECT_EQ(finder.MatchOffset(), c.at);
+    EXPECT_EQ(rig.window.controls.display, c.shown);
+  }
+}
+
 TEST_F(TextFinder, WithNoFileOpenNothingHappens) {
   rig.window.ClearLog();
   EXPECT_EQ(finder.FindNext("a", true), CTextFinder::noFile);

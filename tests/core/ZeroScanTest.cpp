@@ -1,5 +1,5 @@
-// The display rule's scan and copy against a plain byte loop, for a zero at every
-// place around its 16- and 64-byte steps and at every alignment of the start.
+// The end of a block's text against a plain byte loop, for a zero at every
+// place around the scan's 16- and 64-byte steps and at every alignment of the start.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,14 +27,6 @@ TEST(ZeroScan, FindsTheFirstZeroWhereverItIs) {
         if (count > kSize) continue;
         ASSERT_EQ(LengthToFirstZero(data, count), PlainLength(data, count))
             << "start " << start << ", zero at " << zero << ", count " << count;
-        // Into a text that was longer, shorter or the same before.
-        for (const size_t before : {size_t{0}, count, kSize + 40}) {
-          std::string text(before, '?');
-          AssignToFirstZero(text, data, count);
-          ASSERT_TRUE(text == std::string(data, PlainLength(data, count)))
-              << "start " << start << ", zero at " << zero << ", count " << count << ", text of "
-              << before;
-        }
       }
     }
   }
@@ -45,9 +37,6 @@ TEST(ZeroScan, HighBytesAreNotZeros) {
   EXPECT_EQ(LengthToFirstZero(bytes.data(), bytes.size()), 300u);
   const std::string ff(300, '\xff');
   EXPECT_EQ(LengthToFirstZero(ff.data(), 130), 130u);
-  std::string text;
-  AssignToFirstZero(text, ff.data(), 130);
-  EXPECT_TRUE(text == ff.substr(0, 130));
 }
 
 }  // namespace

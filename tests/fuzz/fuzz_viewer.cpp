@@ -27,6 +27,7 @@
 #include "CBlockReader.h"
 #include "CFileSplitter.h"
 #include "FuzzCheck.h"
+#include "LegacyText.h"
 #include "RecordingOwner.h"
 #include "SplitOptions.h"
 
@@ -257,7 +258,8 @@ class ViewerModel {
     if (count == 0) return 0;
     const std::string block = m_content.substr(m_offset, count);
     Pull();
-    m_fields.display = block.substr(0, block.find('\0'));
+    // Up to the first zero byte, as the platform reads the legacy code page.
+    m_fields.display = LegacyToUtf8(block.data(), std::min(block.find('\0'), block.size()));
     m_offset += count;
     m_fields.position = m_offset;
     Push();
@@ -479,12 +481,11 @@ struct Run {
   // message), so only those copies reach the controls.
   void Split(const SplitOptions& options, bool held) {
     const bool unknownMode = options.mode != EqualSize && options.mode != FileCount;
-    trace.push_back(std::string(held ? "held split" : "split") + ": mode " +
-                    std::to_string(options.mode) + ", max size " +
-                    std::to_string(options.maxFileSize) + ", count " +
-                    std::to_string(options.fileCount) + ", incrementer " +
-                    std::to_string(options.incrementer) + ", mask " + Escaped(options.mask) +
-                    ", extension " + Escaped(options.extension));
+    trace.push_back(
+        std::string(held ? "held split" : "split") + ": mode " + std::to_string(options.mode) +
+        ", max size " + std::to_string(options.maxFileSize) + ", count " +
+        std::to_string(options.fileCount) + ", incrementer " + std::to_string(options.incrementer) +
+        ", mask " + Escaped(options.mask) + ", extension " + Escaped(options.extension));
     window.holdPushes = held;
     const SplitResult result = splitter.Run(reader, options);
     window.Flush();

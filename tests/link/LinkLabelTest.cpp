@@ -292,7 +292,7 @@ TEST_F(LinkLabelTest, WithoutAHandCursorLeavesTheCursorAsItWas) {
   if (viewer != nullptr) ::FreeLibrary(viewer);
 
   script.Then([&] {
-    HCURSOR before = ::LoadCursorA(nullptr, IDC_CROSS);
+    HCURSOR before = ::LoadCursorW(nullptr, IDC_CROSS);
     ::SetCursor(before);
     const LRESULT taken =
         dialog.caption.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog.caption.m_hWnd),

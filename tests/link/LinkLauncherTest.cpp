@@ -99,11 +99,11 @@ TEST(GotoURLTest, AFallbackThatCannotStartGivesItsOwnError) {
 
 TEST(GetRegKeyTest, ReadsTheDefaultValueAndLeavesOutAloneOnFailure) {
   BrowserClass browser("x.exe %1");
-  char out[260] = "untouched";
+  CString out = "untouched";
   EXPECT_EQ(GetRegKey(HKEY_CLASSES_ROOT, "PlankviewTest.Missing", out), ERROR_FILE_NOT_FOUND);
-  EXPECT_STREQ(out, "untouched");
+  EXPECT_EQ(out, "untouched");
   EXPECT_EQ(GetRegKey(HKEY_CLASSES_ROOT, ".htm", out), ERROR_SUCCESS);
-  EXPECT_STREQ(out, kTestClass);
+  EXPECT_EQ(out, kTestClass);
 }
 
 TEST(ReportErrorTest, ShowsTheMessageOfEachCodeAfterTheCommonLine) {
@@ -139,7 +139,7 @@ TEST(ReportErrorTest, ShowsTheMessageOfEachCodeAfterTheCommonLine) {
     const CaughtBox& box = boxes.Boxes()[0];
     EXPECT_EQ(box.text, std::string("Unable to open hyperlink:\n\n") + c.message) << c.code;
     EXPECT_EQ(box.caption, "link_tests");
-    EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+    EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
   }
 }
 

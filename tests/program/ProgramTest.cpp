@@ -1,16 +1,40 @@
 // The real Plankview.exe, started as its own process and driven from outside.
+// Texts are read and typed through the wide calls and WM_GETTEXT/WM_SETTEXT,
+// so that a name outside the ANSI code page is seen as the user sees it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
+#include "WideText.h"
 #include "resource.h"
 
 namespace {
 
+// Long enough for a busy machine; short enough that a hung program fails the
+// test well inside its time-out.
+constexpr int kPollMilliseconds = 50;
+constexpr int kPollTries = 100;
+constexpr UINT kReplyMilliseconds = 5000;
+
+constexpr int kMessageBoxText = 0xFFFF;  // the platform's message box: its text
+constexpr int kFileNameBox = 0x47C;      // the open-file dialog's name box (cmb13)
+constexpr size_t kFirstBlock = 2047;     // what the display shows of a file just opened
+
 std::string ProgramPath() { return PathAsOpened(PLANKVIEW_EXE); }
+
+template <class Done>
+bool WaitFor(Done done) {
+  for (int tries = 0; tries < kPollTries; ++tries) {
+    if (done()) return true;
+    ::Sleep(kPollMilliseconds);
+  }
+  return done();
+}
 
 struct Found {
   DWORD processId;
@@ -30,63 +54,172 @@ BOOL CALLBACK FindTopWindow(HWND window, LPARAM param) {
   return TRUE;
 }
 
-std::string TextOf(HWND window) {
-  char text[256] = {};
-  ::GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
 // The visible window of the process owned by owner (null: an unowned one), once it is up.
 HWND WaitForWindow(DWORD processId, HWND owner) {
   Found found{processId, owner, nullptr};
-  for (int tries = 0; tries < 100 && found.window == nullptr; ++tries) {
+  WaitFor([&] {
     ::EnumWindows(&FindTopWindow, reinterpret_cast<LPARAM>(&found));
-    if (found.window == nullptr) ::Sleep(50);
-  }
+    return found.window != nullptr;
+  });
   return found.window;
 }
 
 // True once the window is gone or hidden.
 bool WaitUntilGone(HWND window) {
-  for (int tries = 0; tries < 100; ++tries) {
-    if (!::IsWindow(window) || !::IsWindowVisible(window)) return true;
-    ::Sleep(50);
-  }
-  return false;
+  return WaitFor([&] { return !::IsWindow(window) || !::IsWindowVisible(window); });
 }
 
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string command = "\"" + ProgramPath() + "\"";
-    STARTUPINFOA startup{};
+// A window's text as UTF-8, asked of the program's own thread.
+std::string TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kReplyMilliseconds,
+                             &length)) {
+    return "<no answer>";
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR got = 0;
+  if (!::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
+                             SMTO_ABORTIFHUNG, kReplyMilliseconds, &got)) {
+    return "<no answer>";
+  }
+  return Utf8(text.data(), got);
+}
+
+// Types text into a box of the program, as WM_SETTEXT does.
+bool Type(HWND box, const std::string& text) {
+  const std::wstring wide = Wide(text.c_str());
+  DWORD_PTR ignored = 0;
+  return ::SendMessageTimeoutW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()),
+                               SMTO_ABORTIFHUNG, kReplyMilliseconds, &ignored) != 0;
+}
+
+void Click(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
+
+// The text of the control once it reads expected, or what it reads when the wait ends.
+std::string WaitForText(HWND control, const std::string& expected) {
+  std::string text;
+  WaitFor([&] { return (text = TextOf(control)) == expected; });
+  return text;
+}
+
+// Which standard icon a message box shows. The box's icon handle belongs to
+// the other process, so the icon is told by the pixels drawn on the screen.
+HICON StandardIconShown(HWND box) {
+  HWND shown = nullptr;
+  for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) shown = child;
+  }
+  if (shown == nullptr) return nullptr;
+  const int width = ::GetSystemMetrics(SM_CXICON), height = ::GetSystemMetrics(SM_CYICON);
+  HDC screen = ::GetDC(nullptr);
+  HDC onScreen = ::CreateCompatibleDC(screen), drawn = ::CreateCompatibleDC(screen);
+  HBITMAP onScreenBits = ::CreateCompatibleBitmap(screen, width, height);
+  HBITMAP drawnBits = ::CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ oldOnScreen = ::SelectObject(onScreen, onScreenBits);
+  HGDIOBJ oldDrawn = ::SelectObject(drawn, drawnBits);
+  RECT at{};
+  ::GetWindowRect(shown, &at);
+  ::BitBlt(onScreen, 0, 0, width, height, screen, at.left, at.top, SRCCOPY);
+  HICON match = nullptr;
+  for (LPCWSTR id : {IDI_HAND, IDI_EXCLAMATION, IDI_ASTERISK, IDI_QUESTION}) {
+    HICON icon = ::LoadIconW(nullptr, id);
+    const RECT all{0, 0, width, height};
+    ::FillRect(drawn, &all, ::GetSysColorBrush(COLOR_3DFACE));
+    ::DrawIconEx(drawn, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+    bool same = true;
+    for (int y = 0; y < height && same; ++y) {
+      for (int x = 0; x < width && same; ++x) {
+        same = ::GetPixel(onScreen, x, y) == ::GetPixel(drawn, x, y);
+      }
+    }
+    if (same) match = icon;
+  }
+  ::SelectObject(onScreen, oldOnScreen);
+  ::SelectObject(drawn, oldDrawn);
+  ::DeleteObject(onScreenBits);
+  ::DeleteObject(drawnBits);
+  ::DeleteDC(onScreen);
+  ::DeleteDC(drawn);
+  ::ReleaseDC(nullptr, screen);
+  return match;
+}
+
+// A Plankview.exe of the test's own; ended, if still running, when the object dies.
+class Program {
+ public:
+  Program() = default;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program() { End(); }
+
+  // Starts the program with arguments after its own name, in folder (empty:
+  // the test's own current folder), and waits for its window.
+  ::testing::AssertionResult Start(const std::string& arguments = {},
+                                   const std::string& folder = {}) {
+    End();
+    std::wstring command = Wide(("\"" + ProgramPath() + "\"").c_str());
+    if (!arguments.empty()) command += L" " + Wide(arguments.c_str());
+    const std::wstring current = Wide(folder.c_str());
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    ASSERT_TRUE(::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &process))
-        << "cannot start " << command << ": error " << ::GetLastError();
-    ::WaitForInputIdle(process.hProcess, 10000);
-    window = WaitForWindow(process.dwProcessId, nullptr);
-    ASSERT_NE(window, nullptr) << "the program showed no window";
+    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.empty() ? nullptr : current.c_str(), &startup, &m_process)) {
+      return ::testing::AssertionFailure()
+             << "cannot start " << Utf8(command) << ": error " << ::GetLastError();
+    }
+    ::WaitForInputIdle(m_process.hProcess, 10000);
+    m_window = WaitForWindow(m_process.dwProcessId, nullptr);
+    if (m_window == nullptr) return ::testing::AssertionFailure() << "the program showed no window";
+    return ::testing::AssertionSuccess();
   }
 
-  void TearDown() override {
-    if (process.hProcess == nullptr) return;
-    if (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-      ::TerminateProcess(process.hProcess, 99);
+  void End() {
+    if (m_process.hProcess == nullptr) return;
+    if (::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) {
+      ::TerminateProcess(m_process.hProcess, 99);
+      ::WaitForSingleObject(m_process.hProcess, 10000);
     }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    ::CloseHandle(m_process.hThread);
+    ::CloseHandle(m_process.hProcess);
+    m_process = {};
+    m_window = nullptr;
   }
 
   // The program's exit code once it has ended, or -1 when it is still running.
   long ExitCodeWithin(DWORD milliseconds) {
-    if (::WaitForSingleObject(process.hProcess, milliseconds) != WAIT_OBJECT_0) return -1;
+    if (::WaitForSingleObject(m_process.hProcess, milliseconds) != WAIT_OBJECT_0) return -1;
     DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
+    ::GetExitCodeProcess(m_process.hProcess, &code);
     return static_cast<long>(code);
   }
 
-  PROCESS_INFORMATION process{};
+  // Closes the viewer as its Cancel button does; the exit code, or -1.
+  long Close() {
+    Click(Control(IDCANCEL));
+    return ExitCodeWithin(10000);
+  }
+
+  DWORD Id() const { return m_process.dwProcessId; }
+  DWORD ThreadId() const { return m_process.dwThreadId; }
+  HWND Window() const { return m_window; }
+  HWND Control(int id) const { return ::GetDlgItem(m_window, id); }
+  // The dialog or box the viewer opened, once it is up.
+  HWND WaitForOwned() const { return WaitForWindow(Id(), m_window); }
+
+ private:
+  PROCESS_INFORMATION m_process{};
+  HWND m_window = nullptr;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.Start());
+    window = program.Window();
+  }
+
+  Program program;
   HWND window = nullptr;
 };
 
@@ -95,36 +228,35 @@ TEST_F(ProgramTest, StartsWithTheViewerCentredAndEndsOnExit) {
 
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
-  ASSERT_TRUE(::GetGUIThreadInfo(process.dwThreadId, &gui));
+  ASSERT_TRUE(::GetGUIThreadInfo(program.ThreadId(), &gui));
   EXPECT_EQ(gui.hwndFocus, ::GetDlgItem(window, IDOK)) << "the focus is not on Next";
 
   RECT work{}, frame{};
-  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   ::GetWindowRect(window, &frame);
   EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1);
   EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1);
 
-  ::PostMessageA(::GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
-  EXPECT_EQ(ExitCodeWithin(10000), 0);
+  EXPECT_EQ(program.Close(), 0);
 }
 
 TEST_F(ProgramTest, EndsOnEsc) {
   // Esc arrives at the focused control and the dialog manager turns it into Cancel.
   HWND next = ::GetDlgItem(window, IDOK);
-  ::PostMessageA(next, WM_KEYDOWN, VK_ESCAPE, 1);
-  ::PostMessageA(next, WM_KEYUP, VK_ESCAPE, 0xC0000001);
-  EXPECT_EQ(ExitCodeWithin(10000), 0);
+  ::PostMessageW(next, WM_KEYDOWN, VK_ESCAPE, 1);
+  ::PostMessageW(next, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  EXPECT_EQ(program.ExitCodeWithin(10000), 0);
 }
 
 TEST_F(ProgramTest, EndsOnTheCloseBox) {
-  ::PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(ExitCodeWithin(10000), 0);
+  ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(program.ExitCodeWithin(10000), 0);
 }
 
 // The program's own dialogs and strings are in the program file itself.
 TEST_F(ProgramTest, OpensTheAboutBoxFromItsSystemMenuAndAsksForAFileBeforeSplitting) {
-  ::PostMessageA(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-  HWND about = WaitForWindow(process.dwProcessId, window);
+  ::PostMessageW(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  HWND about = program.WaitForOwned();
   ASSERT_NE(about, nullptr) << "no About box";
   EXPECT_EQ(TextOf(about), "About Plankview");
   EXPECT_FALSE(::IsWindowEnabled(window));
@@ -132,20 +264,298 @@ TEST_F(ProgramTest, OpensTheAboutBoxFromItsSystemMenuAndAsksForAFileBeforeSplitt
                                std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4} - "
                                           "[0-9]{2}:[0-9]{2}:[0-9]{2}")))
       << TextOf(::GetDlgItem(about, IDC_BUILD));
-  ::PostMessageA(about, WM_COMMAND, IDOK, 0);
+  ::PostMessageW(about, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitUntilGone(about));
 
-  ::PostMessageA(::GetDlgItem(window, IDC_SPLIT), BM_CLICK, 0, 0);
-  HWND box = WaitForWindow(process.dwProcessId, window);
+  Click(program.Control(IDC_SPLIT));
+  HWND box = program.WaitForOwned();
   ASSERT_NE(box, nullptr) << "no message box";
   EXPECT_EQ(TextOf(box), "Plankview");
-  EXPECT_EQ(TextOf(::GetDlgItem(box, 0xFFFF)),
+  EXPECT_EQ(TextOf(::GetDlgItem(box, kMessageBoxText)),
             "Please select a file to split before attempting to split it.");
-  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitUntilGone(box));
 
-  ::PostMessageA(::GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
-  EXPECT_EQ(ExitCodeWithin(10000), 0);
+  EXPECT_EQ(program.Close(), 0);
+}
+
+// ---- Files named on the command line ----
+
+// Text a file may hold, distinct per seed: CRLF lines of ASCII, so that the
+// display shows its bytes as they are whatever the code page.
+std::string TextFile(size_t size, int seed) {
+  std::string text;
+  for (int line = 0; text.size() < size; ++line) {
+    text += "file " + std::to_string(seed) + ", line " + std::to_string(line) + ": " +
+            std::string(static_cast<size_t>(line % 37), static_cast<char>('a' + (seed + line) % 26)) +
+            "\r\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// Where a user's files are: a profile folder whose name is outside ASCII.
+const char kUserFolder[] = "Zoë Đorđević";
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  // Makes folder\name holding bytes; its path.
+  static std::string Make(const std::string& folder, const std::string& name, const std::string& bytes) {
+    const std::string path = folder + "\\" + name;
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  // The viewer shows the file just opened: its full path, its size, its first block.
+  void ExpectShows(const std::string& path, const std::string& content) {
+    EXPECT_EQ(WaitForText(program.Control(IDC_DISPLAY), content.substr(0, kFirstBlock)),
+              content.substr(0, kFirstBlock))
+        << path;
+    EXPECT_EQ(TextOf(program.Control(IDC_PATH)), path);
+    EXPECT_EQ(TextOf(program.Control(IDC_FILESIZE)), std::to_string(content.size())) << path;
+  }
+
+  // Splits the open file into parts of maxSize bytes with the options dialog
+  // as a user fills it in; an empty mask keeps the one the dialog offers.
+  void Split(const std::string& maxSize, const std::string& mask = {}) {
+    Click(program.Control(IDC_SPLIT));
+    HWND options = program.WaitForOwned();
+    ASSERT_NE(options, nullptr) << "no split options";
+    ASSERT_EQ(TextOf(options), "Split File Options");
+    ASSERT_TRUE(Type(::GetDlgItem(options, IDC_MAXSIZE), maxSize));
+    if (!mask.empty()) {
+      ASSERT_TRUE(Type(::GetDlgItem(options, IDC_MASK), mask));
+    }
+    Click(::GetDlgItem(options, IDOK));
+    ASSERT_TRUE(WaitUntilGone(options)) << "the split options stayed up";
+  }
+
+  // Waits for the parts a split of source into pieces of maxSize named
+  // mask1.txt, mask2.txt, ... makes in folder, checks them and returns their
+  // names. A part is read once the program has let it go.
+  std::vector<std::string> ExpectParts(const std::string& folder, const std::string& source,
+                                       size_t maxSize, const std::string& mask) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at < source.size(); at += maxSize) {
+      names.push_back(mask + std::to_string(names.size() + 1) + ".txt");
+    }
+    const std::string last = folder + "\\" + names.back();
+    const size_t lastSize = source.size() - (names.size() - 1) * maxSize;
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(last).size() == lastSize; }))
+        << last << " did not appear with " << lastSize << " bytes";
+    std::string joined;
+    for (size_t part = 0; part < names.size(); ++part) {
+      const std::string bytes = ReadBytes(folder + "\\" + names[part]);
+      EXPECT_EQ(bytes.size(), std::min(maxSize, source.size() - part * maxSize)) << names[part];
+      joined += bytes;
+    }
+    EXPECT_TRUE(joined == source) << "the parts " << mask << "* joined are not the source";
+    return names;
+  }
+
+  static void Remove(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      EXPECT_TRUE(::DeleteFileW(Wide((folder + "\\" + name).c_str()).c_str())) << name;
+    }
+  }
+
+  static std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The stop-icon box the framework shows for a file error, answered with OK.
+  void ExpectFileErrorBox(const std::string& text) {
+    HWND box = program.WaitForOwned();
+    ASSERT_NE(box, nullptr) << "no box for " << text;
+    EXPECT_EQ(TextOf(box), "Plankview");
+    EXPECT_EQ(TextOf(::GetDlgItem(box, kMessageBoxText)), text);
+    EXPECT_EQ(StandardIconShown(box), ::LoadIconW(nullptr, IDI_HAND)) << "not the stop icon";
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitUntilGone(box));
+  }
+
+  // Chooses path in the open-file dialog as a user typing it into "File name" does.
+  static void ChooseFile(HWND dialog, const std::string& path) {
+    HWND name = ::GetDlgItem(dialog, kFileNameBox);
+    // The name box is a combo box holding an edit.
+    HWND combo = ::FindWindowExW(name, nullptr, L"ComboBox", nullptr);
+    HWND edit = ::FindWindowExW(combo != nullptr ? combo : name, nullptr, L"Edit", nullptr);
+    EXPECT_TRUE(Type(edit != nullptr ? edit : name, path));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }
+
+  TempDir dir;
+  Program program;
+};
+
+// Every name as typed reaches the file system and comes back to the user:
+// none may be squeezed through the ANSI code page (two Cyrillic names that
+// differ in one letter would then open the same "?????.txt"), normalised, or
+// cut at a surrogate pair.
+TEST_F(CommandLineTest, OpensAndSplitsFilesNamedInAnyScript) {
+  const char* const names[] = {
+      "Отчёт 日本.txt",          // Cyrillic and Japanese, with a space
+      "Αναφορά.txt",             // Greek
+      "報告書.txt",              // Japanese alone
+      "Notes \U0001F4DD.txt",    // an emoji, outside the BMP
+      "Re\u0301sume\u0301.txt",  // e and a combining acute, not the composed é
+      "Отчёт.txt",               // these two differ only in ё/е, neither in cp1252
+      "Отчет.txt",
+  };
+  const std::string folder = dir.File(kUserFolder);
+  MakeFolders(folder);
+  std::vector<std::string> sources, contents;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    contents.push_back(TextFile(4100 + 333 * i, static_cast<int>(i)));
+    Make(folder, names[i], contents.back());
+    sources.push_back(names[i]);
+  }
+
+  for (size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string path = folder + "\\" + names[i];
+    // Started elsewhere: the parts land beside the source only if its folder became current.
+    ASSERT_TRUE(program.Start(Quoted(path), dir.Path()));
+    ExpectShows(path, contents[i]);
+
+    ASSERT_NO_FATAL_FAILURE(Split("2000"));
+    const std::vector<std::string> parts = ExpectParts(folder, contents[i], 2000, "File_");
+    std::vector<std::string> expected = sources;
+    expected.insert(expected.end(), parts.begin(), parts.end());
+    EXPECT_EQ(NamesIn(folder), Sorted(expected));
+
+    ASSERT_NO_FATAL_FAILURE(Split("1500", "Часть_"));
+    const std::vector<std::string> cyrillicParts =
+        ExpectParts(folder, contents[i], 1500, "Часть_");
+    expected.insert(expected.end(), cyrillicParts.begin(), cyrillicParts.end());
+    EXPECT_EQ(NamesIn(folder), Sorted(expected));
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{kUserFolder});
+    EXPECT_EQ(TextOf(program.Control(IDC_PATH)), path) << "after the splits";
+
+    EXPECT_EQ(program.Close(), 0);
+    Remove(folder, parts);
+    Remove(folder, cyrillicParts);
+  }
+}
+
+// A shell, a shortcut and a user at a prompt hand the name over in these forms.
+TEST_F(CommandLineTest, OpensTheFirstArgumentQuotedOrNotFullOrRelative) {
+  const std::string folder = dir.File(kUserFolder);
+  const std::string plain = dir.File("plain");
+  MakeFolders(folder);
+  MakeFolders(plain);
+  const std::string spacedText = TextFile(3000, 1), unspacedText = TextFile(2500, 2),
+                    otherText = TextFile(2100, 3);
+  const std::string spaced = Make(folder, "Отчёт 日本.txt", spacedText);
+  const std::string unspaced = Make(plain, "данные.txt", unspacedText);
+  const std::string other = Make(folder, "другой.txt", otherText);
+  ASSERT_EQ(unspaced.find(' '), std::string::npos) << "the temporary folder has a space";
+
+  struct Form {
+    const char* what;
+    std::string arguments;
+    std::string folder;  // the program's current folder at start
+    const std::string& opened;
+    const std::string& content;
+  };
+  const Form forms[] = {
+      {"quoted full path", Quoted(spaced), plain, spaced, spacedText},
+      {"unquoted full path", unspaced, folder, unspaced, unspacedText},
+      {"relative name", Quoted("Отчёт 日本.txt"), folder, spaced, spacedText},
+      {"relative name, unquoted", "данные.txt", plain, unspaced, unspacedText},
+      {"relative path through ..", Quoted("..\\" + std::string(kUserFolder) + "\\другой.txt"),
+       plain, other, otherText},
+      {"two arguments", Quoted(other) + " " + Quoted(spaced), plain, other, otherText},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    ASSERT_TRUE(program.Start(form.arguments, form.folder));
+    ExpectShows(form.opened, form.content);
+    EXPECT_EQ(program.Close(), 0);
+  }
+}
+
+// A name that cannot be opened gets the stop-icon box naming the full path,
+// over the window, which then works as if started with no name.
+TEST_F(CommandLineTest, ReportsANameItCannotOpenAndThenWorks) {
+  const std::string folder = dir.File(kUserFolder);
+  MakeFolders(folder);
+  const std::string held = Make(folder, "занят.txt", TextFile(100, 4));
+  const std::string chosenText = TextFile(2600, 5);
+  const std::string chosen = Make(folder, "выбран.txt", chosenText);
+  const HeldFile holder(held);
+  ASSERT_TRUE(holder.IsHeld());
+
+  struct Failure {
+    const char* what;
+    std::string arguments;
+    std::string failed;  // the full path the program tried
+    std::string message;
+  };
+  const std::string missing = folder + "\\нет такого.txt";
+  const std::string missingHere = folder + "\\нет.txt";
+  const Failure failures[] = {
+      {"missing file", Quoted(missing), missing, missing + " was not found."},
+      {"missing file, relative", "нет.txt", missingHere, missingHere + " was not found."},
+      {"folder", Quoted(folder), folder, "Access to " + folder + " was denied."},
+      {"file held by another program", Quoted(held), held,
+       "A sharing violation occurred while accessing " + held + "."},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.what);
+    ASSERT_TRUE(program.Start(failure.arguments, folder));
+    EXPECT_EQ(TextOf(program.Window()), "Plankview V2.0");
+    ASSERT_NO_FATAL_FAILURE(ExpectFileErrorBox(failure.message));
+
+    // The path tried stays in view, so the user sees what failed; nothing is open.
+    EXPECT_EQ(TextOf(program.Control(IDC_PATH)), failure.failed);
+    EXPECT_EQ(TextOf(program.Control(IDC_FILESIZE)), "0");
+    EXPECT_EQ(TextOf(program.Control(IDC_DISPLAY)), "");
+
+    Click(program.Control(IDC_SPLIT));
+    HWND box = program.WaitForOwned();
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(TextOf(box), "Plankview");
+    EXPECT_EQ(TextOf(::GetDlgItem(box, kMessageBoxText)),
+              "Please select a file to split before attempting to split it.");
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntilGone(box));
+
+    Click(program.Control(IDC_BROWSE));
+    HWND open = program.WaitForOwned();
+    ASSERT_NE(open, nullptr) << "no open-file dialog";
+    ChooseFile(open, chosen);
+    ASSERT_TRUE(WaitUntilGone(open)) << "the open-file dialog stayed up";
+    ExpectShows(chosen, chosenText);
+
+    EXPECT_EQ(program.Close(), 0);
+  }
+}
+
+// Past MAX_PATH the file calls need the \\?\ form, which the user never typed
+// and must never see.
+TEST_F(CommandLineTest, OpensAndSplitsAFileAtALongPath) {
+  std::string folder = dir.File(kUserFolder);
+  for (int level = 1; Wide(folder.c_str()).size() < 280; ++level) {
+    folder += "\\Папка " + std::to_string(level) + " с длинным именем";
+  }
+  MakeFolders(folder);
+  const std::string name = "Отчёт за год.txt";
+  const std::string content = TextFile(5000, 6);
+  const std::string path = Make(folder, name, content);
+  ASSERT_GT(Wide(path.c_str()).size(), 290u);
+
+  ASSERT_TRUE(program.Start(Quoted(path), dir.Path()));
+  ExpectShows(path, content);
+  ASSERT_NO_FATAL_FAILURE(Split("2048"));
+  std::vector<std::string> expected = ExpectParts(folder, content, 2048, "File_");
+  expected.push_back(name);
+  EXPECT_EQ(NamesIn(folder), Sorted(expected));
+  EXPECT_EQ(TextOf(program.Control(IDC_PATH)), path) << "after the split";
+  EXPECT_EQ(program.Close(), 0);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ std::string ThroughDriveZ(const std::string& path) {
   return z;
 }
 
-bool WaitCursorShown() { return ::GetCursor() == ::LoadCursorA(nullptr, IDC_WAIT); }
+bool WaitCursorShown() { return ::GetCursor() == ::LoadCursorW(nullptr, IDC_WAIT); }
 
 class ReadErrorWindowTest : public ViewerTest {
  protected:
@@ -79,7 +79,7 @@ class ReadErrorWindowTest : public ViewerTest {
     const CaughtBox& box = boxes.Boxes()[0];
     EXPECT_EQ(box.text, "A hardware I/O error was reported while accessing " + source + ".");
     EXPECT_EQ(box.caption, "read_error_window_tests");
-    EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_HAND));
+    EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_HAND));
     EXPECT_EQ(box.owner, window);
   }
 

@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <winioctl.h>
+
+#include "WideText.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,6 +14,7 @@
 #include <csignal>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -32,6 +35,62 @@ namespace {
   throw std::runtime_error(what + ": " + path);
 }
 
+#ifdef _WIN32
+// The path for the system's wide calls: the UTF-8 made UTF-16 (a narrow path
+// is read in the ANSI code page), in its \\?\ form when it is too long for
+// Windows without the long-path setting, or always with longForm (for a walk
+// through a tree that may hold long paths). MinGW's C library and
+// std::filesystem are kept off these paths: their folder walk lists the
+// current folder in place of a long one.
+std::wstring SystemPath(const std::string& path, bool longForm = false) {
+  const std::wstring wide = Wide(path);
+  if (!longForm && wide.size() < MAX_PATH) return wide;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length == 0) return wide;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return wide;
+  return L"\\\\?\\" + full;
+}
+
+// Calls found for each entry of a folder but "." and "..".
+template <typename Found>
+bool ForEachEntry(const std::wstring& folder, Found found) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") found(name, entry.dwFileAttributes);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return true;
+}
+
+void RemoveTree(const std::wstring& folder) {
+  ForEachEntry(folder, [&](const std::wstring& name, DWORD attributes) {
+    const std::wstring path = folder + L"\\" + name;
+    // Read-only files are the tests' own too.
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      RemoveTree(path);
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveDirectoryW(path.c_str());
+    } else {
+      DeleteFileW(path.c_str());
+    }
+  });
+  RemoveDirectoryW(folder.c_str());
+}
+#endif
+
 unsigned long ProcessId() {
 #ifdef _WIN32
   return GetCurrentProcessId();
@@ -44,7 +103,7 @@ unsigned long ProcessId() {
 
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
-  std::string base = fs::temp_directory_path().string();
+  std::string base = fs::temp_directory_path().u8string();
   while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
   // Process id, a counter and the clock keep parallel test runs apart.
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -53,8 +112,13 @@ TempDir::TempDir() {
                                   std::to_string(ProcessId()) + "-" + std::to_string(counter++) +
                                   "-" +
                                   std::to_string(static_cast<unsigned long long>(ticks) % 100000);
+#ifdef _WIN32
+    const bool made = CreateDirectoryW(SystemPath(candidate, true).c_str(), nullptr) != FALSE;
+#else
     std::error_code error;
-    if (fs::create_directory(candidate, error)) {
+    const bool made = fs::create_directory(candidate, error);
+#endif
+    if (made) {
       m_path = candidate;
       return;
     }
@@ -63,8 +127,12 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+#ifdef _WIN32
+  RemoveTree(SystemPath(m_path, true));
+#else
   std::error_code ignored;
   fs::remove_all(m_path, ignored);
+#endif
 }
 
 std::string TempDir::File(const std::string& name) const { return m_path + PathSeparator() + name; }
@@ -75,6 +143,150 @@ const char* PathSeparator() {
 #else
   return "/";
 #endif
+}
+
+#ifdef _WIN32
+
+void MakeFolders(const std::string& path) {
+  // Each folder on the way down, from the first below the root.
+  for (size_t at = path.find_first_of("\\/", 3); at != std::string::npos;
+       at = path.find_first_of("\\/", at + 1)) {
+    CreateDirectoryW(SystemPath(path.substr(0, at), true).c_str(), nullptr);
+  }
+  // The long form always: a plain one stops 12 characters short of MAX_PATH here.
+  CreateDirectoryW(SystemPath(path, true).c_str(), nullptr);
+  const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    FixtureFailed("cannot make the folder", path);
+  }
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  const bool listed = ForEachEntry(SystemPath(folder, true), [&](const std::wstring& name, DWORD) {
+    names.push_back(Utf8(name));
+  });
+  if (!listed) FixtureFailed("cannot list", folder);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Shared as the C library shares its files, so that the helpers see what any
+// other program would.
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  const HANDLE file =
+      CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) FixtureFailed("cannot write", path);
+  DWORD put = 0;
+  const bool written =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+      put == bytes.size();
+  if (!CloseHandle(file) || !written) FixtureFailed("cannot write", path);
+}
+
+std::string ReadBytes(const std::string& path) {
+  const HANDLE file =
+      CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char piece[65536];
+  DWORD got = 0;
+  // A failing read ends the bytes there, as a stream's would.
+  while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+uint64_t FileSizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    FixtureFailed("cannot get the size of", path);
+  }
+  return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void MakeSizedFile(const std::string& path, uint64_t size) {
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) FixtureFailed("cannot create", path);
+  // Marking the file sparse keeps NTFS from allocating it; a file system
+  // without sparse files refuses, and the file is still made.
+  DWORD ignored = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  if (!sized) FixtureFailed("cannot size", path);
+}
+
+void WriteBytesAt(const std::string& path, uint64_t offset, const std::string& bytes) {
+  const HANDLE file =
+      CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) FixtureFailed("cannot open", path);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  DWORD put = 0;
+  const bool written =
+      SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+      put == bytes.size();
+  CloseHandle(file);
+  if (!written) FixtureFailed("cannot write into", path);
+}
+
+HeldFile::HeldFile(const std::string& path)
+    : m_handle(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr)) {
+  if (m_handle == INVALID_HANDLE_VALUE) m_handle = nullptr;
+}
+
+HeldFile::~HeldFile() {
+  if (m_handle) CloseHandle(m_handle);
+}
+
+bool HeldFile::IsHeld() const { return m_handle != nullptr; }
+
+std::string UniquePipePrefix() {
+  static std::atomic<unsigned> counter{0};
+  return "\\\\.\\pipe\\plankview-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) +
+         "-";
+}
+
+OwnPipe::OwnPipe() : OwnPipe(UniquePipePrefix() + "pipe") {}
+
+OwnPipe::OwnPipe(std::string name)
+    : m_name(std::move(name)),
+      m_handle(CreateNamedPipeW(Wide(m_name).c_str(), PIPE_ACCESS_DUPLEX,
+                                PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr)) {
+  if (m_handle == INVALID_HANDLE_VALUE) FixtureFailed("cannot make the pipe", m_name);
+}
+
+OwnPipe::~OwnPipe() { CloseHandle(m_handle); }
+
+#else
+
+void MakeFolders(const std::string& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) FixtureFailed("cannot make the folder", path);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -101,69 +313,6 @@ uint64_t FileSizeOf(const std::string& path) {
   if (error) FixtureFailed("cannot get the size of", path);
   return size;
 }
-
-#ifdef _WIN32
-
-void MakeSizedFile(const std::string& path, uint64_t size) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) FixtureFailed("cannot create", path);
-  // Marking the file sparse keeps NTFS from allocating it; a file system
-  // without sparse files refuses, and the file is still made.
-  DWORD ignored = 0;
-  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
-  LARGE_INTEGER end;
-  end.QuadPart = static_cast<LONGLONG>(size);
-  const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-  CloseHandle(file);
-  if (!sized) FixtureFailed("cannot size", path);
-}
-
-void WriteBytesAt(const std::string& path, uint64_t offset, const std::string& bytes) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) FixtureFailed("cannot open", path);
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  DWORD put = 0;
-  const bool written =
-      SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-      put == bytes.size();
-  CloseHandle(file);
-  if (!written) FixtureFailed("cannot write into", path);
-}
-
-HeldFile::HeldFile(const std::string& path)
-    : m_handle(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr)) {
-  if (m_handle == INVALID_HANDLE_VALUE) m_handle = nullptr;
-}
-
-HeldFile::~HeldFile() {
-  if (m_handle) CloseHandle(m_handle);
-}
-
-bool HeldFile::IsHeld() const { return m_handle != nullptr; }
-
-std::string UniquePipePrefix() {
-  static std::atomic<unsigned> counter{0};
-  return "\\\\.\\pipe\\plankview-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) +
-         "-";
-}
-
-OwnPipe::OwnPipe() : OwnPipe(UniquePipePrefix() + "pipe") {}
-
-OwnPipe::OwnPipe(std::string name)
-    : m_name(std::move(name)),
-      m_handle(CreateNamedPipeA(m_name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-                                4096, 4096, 0, nullptr)) {
-  if (m_handle == INVALID_HANDLE_VALUE) FixtureFailed("cannot make the pipe", m_name);
-}
-
-OwnPipe::~OwnPipe() { CloseHandle(m_handle); }
-
-#else
 
 void MakeSizedFile(const std::string& path, uint64_t size) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -1,10 +1,11 @@
 // Test helpers: a temporary folder per test, small fixture files, big sparse
 // files, a file held open the way another program would hold it, FIFOs and
-// pipes.
+// pipes. Paths are UTF-8 and of any length, on every platform.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <atomic>
@@ -32,6 +33,11 @@ class TempDir {
 
 // The platform's path separator as a string.
 const char* PathSeparator();
+
+// Makes the folder and every missing folder above it.
+void MakeFolders(const std::string& path);
+// The names in a folder, sorted, as the system spells them.
+std::vector<std::string> NamesIn(const std::string& folder);
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);  // the whole file; "" if missing

@@ -90,7 +90,7 @@ class FindTest : public ViewerTest {
   void ExpectNotFound(const CaughtBox& box, const std::string& text) const {
     EXPECT_EQ(box.text, text);
     EXPECT_EQ(box.caption, "viewer_tests");
-    EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+    EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
     EXPECT_EQ(box.owner, viewer.m_hWnd);
   }
 

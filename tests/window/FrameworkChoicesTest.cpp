@@ -188,7 +188,7 @@ TEST_F(ChoicesTest, AFailedStepShowsItsMessageAndStopsThePull) {
       EXPECT_FALSE(dialog.UpdateData(TRUE)) << bad.message;
       ASSERT_EQ(boxes.Boxes().size(), 1u) << bad.message;
       EXPECT_EQ(boxes.Boxes()[0].text, bad.message);
-      EXPECT_EQ(boxes.Boxes()[0].icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+      EXPECT_EQ(boxes.Boxes()[0].icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
       EXPECT_EQ(boxes.Boxes()[0].owner, dialog.m_hWnd);
       EXPECT_TRUE(FocusedWithAllSelected(Item(bad.box))) << bad.message;
 

@@ -122,7 +122,7 @@ TEST_F(DataExchangeTest, ANumberBoxThatDoesNotReadStopsThePullThere) {
       ASSERT_EQ(boxes.Boxes().size(), 1u) << bad.number;
       const CaughtBox& box = boxes.Boxes()[0];
       EXPECT_EQ(box.text, "Please enter a positive integer.");
-      EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+      EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
       EXPECT_EQ(box.caption, "framework_window_tests");
       EXPECT_EQ(box.owner, dialog.m_hWnd);
 

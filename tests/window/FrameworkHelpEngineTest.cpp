@@ -11,6 +11,7 @@
 #include "FrameworkTestApp.h"
 #include "FrameworkTestIds.h"
 #include "ImportPatch.h"
+#include "WideText.h"
 #include "WindowHarness.h"
 
 namespace {
@@ -24,22 +25,22 @@ struct HelpRequest {
 std::vector<HelpRequest> g_requests;
 BOOL g_engineStarts = TRUE;
 
-BOOL WINAPI StandInWinHelp(HWND owner, LPCSTR file, UINT command, ULONG_PTR data) {
-  g_requests.push_back({owner, file != nullptr ? file : "", command, data});
+BOOL WINAPI StandInWinHelp(HWND owner, LPCWSTR file, UINT command, ULONG_PTR data) {
+  g_requests.push_back({owner, file != nullptr ? Utf8(file) : "", command, data});
   return g_engineStarts;
 }
 
 // This executable's path with ".HLP" in place of ".exe".
 std::string OwnHelpFile() {
-  char path[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string file = path;
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::string file = Utf8(path);
   return file.substr(0, file.find_last_of('.')) + ".HLP";
 }
 
 TEST(HelpEngineTest, AsksForTheTopicInTheProgramsHelpFileAndSaysWhenItCannotStart) {
   FrameworkTestApp& app = FrameworkTestApp::Get();
-  ImportPatch engine("WinHelpA", reinterpret_cast<void*>(&StandInWinHelp));
+  ImportPatch engine("WinHelpW", reinterpret_cast<void*>(&StandInWinHelp));
   ASSERT_TRUE(engine.Patched());
   g_requests.clear();
   CDialog dialog(IDD_FW_MAIN);
@@ -60,7 +61,7 @@ TEST(HelpEngineTest, AsksForTheTopicInTheProgramsHelpFileAndSaysWhenItCannotStar
     const CaughtBox& box = boxes.Boxes()[0];
     EXPECT_EQ(box.text, "Failed to launch help.");
     EXPECT_EQ(box.caption, "framework_window_tests");
-    EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+    EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
     EXPECT_EQ(box.owner, dialog.m_hWnd);
     dialog.EndDialog(IDOK);
   });

@@ -25,8 +25,8 @@ class WaitCursorTest : public ::testing::Test {
     ::SetCursor(before);
   }
 
-  HCURSOR before = ::LoadCursorA(nullptr, IDC_CROSS);
-  HCURSOR wait = ::LoadCursorA(nullptr, IDC_WAIT);
+  HCURSOR before = ::LoadCursorW(nullptr, IDC_CROSS);
+  HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
 };
 
 TEST_F(WaitCursorTest, WaitsWhileAnyObjectLivesAndRestoresTheCursorBefore) {
@@ -91,27 +91,28 @@ TEST(FileDialogTest, TakesTheFilterExtensionAndNameInThePlatformsForm) {
   const char filter[] = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
   const CFileDialog dialog(TRUE, ".txt", "start.txt", OFN_HIDEREADONLY, filter);
   // Pairs of zero-ended strings, the list ended by an empty one.
-  const char expected[] = "Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
+  const wchar_t expected[] = L"Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
   EXPECT_EQ(std::memcmp(dialog.m_ofn.lpstrFilter, expected, sizeof expected), 0);
   EXPECT_EQ(dialog.m_ofn.nFilterIndex, 1u);
-  EXPECT_STREQ(dialog.m_ofn.lpstrDefExt, "txt");
-  EXPECT_STREQ(dialog.m_ofn.lpstrFile, "start.txt");
-  EXPECT_EQ(dialog.m_ofn.nMaxFile, 260u);
+  EXPECT_STREQ(dialog.m_ofn.lpstrDefExt, L"txt");
+  EXPECT_STREQ(dialog.m_ofn.lpstrFile, L"start.txt");
+  // The longest path the system's wide file calls take.
+  EXPECT_EQ(dialog.m_ofn.nMaxFile, 32768u);
   EXPECT_TRUE(dialog.m_ofn.Flags & OFN_HIDEREADONLY);
   EXPECT_EQ(dialog.m_ofn.hwndOwner, nullptr);
 
   // Without its closing "||" the list still ends with an empty string.
   const CFileDialog unclosed(TRUE, nullptr, nullptr, 0, "Any|*.*");
-  const char unclosedExpected[] = "Any\0*.*\0";
+  const wchar_t unclosedExpected[] = L"Any\0*.*\0";
   EXPECT_EQ(std::memcmp(unclosed.m_ofn.lpstrFilter, unclosedExpected, sizeof unclosedExpected), 0);
 }
 
 TEST(FileDialogTest, DefaultExtensionLosesItsDotAndALongNameIsCut) {
   struct Extension {
     const char* given;
-    const char* passed;  // null: none
+    const wchar_t* passed;  // null: none
   };
-  const Extension extensions[] = {{".txt", "txt"}, {"dat", "dat"}, {nullptr, nullptr}};
+  const Extension extensions[] = {{".txt", L"txt"}, {"dat", L"dat"}, {nullptr, nullptr}};
   for (const Extension& extension : extensions) {
     const CFileDialog dialog(TRUE, extension.given);
     if (extension.passed == nullptr) {
@@ -120,9 +121,12 @@ TEST(FileDialogTest, DefaultExtensionLosesItsDotAndALongNameIsCut) {
       EXPECT_STREQ(dialog.m_ofn.lpstrDefExt, extension.passed);
     }
   }
-  const std::string longName(300, 'n');
+  // A name, in any script, comes through whole up to the buffer's last unit.
+  const CFileDialog named(TRUE, nullptr, "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xF0\x9F\x93\x84.txt");
+  EXPECT_STREQ(named.m_ofn.lpstrFile, L"\u041e\u0442\u0447\u0451\u0442 \U0001F4C4.txt");
+  const std::string longName(40000, 'n');
   const CFileDialog dialog(TRUE, nullptr, longName.c_str());
-  EXPECT_EQ(std::string(dialog.m_ofn.lpstrFile), longName.substr(0, 259));
+  EXPECT_EQ(std::wstring(dialog.m_ofn.lpstrFile), std::wstring(32767, L'n'));
 }
 
 // A full path typed into the real dialog while it shows another folder: the

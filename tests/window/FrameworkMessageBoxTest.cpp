@@ -23,7 +23,7 @@ class MessageBoxTest : public ::testing::Test {
 TEST_F(MessageBoxTest, TheExclamationIconUnlessAnotherIsAsked) {
   struct Kind {
     UINT type;
-    LPCSTR icon;
+    LPCWSTR icon;
     std::vector<int> buttons;
   };
   const Kind kinds[] = {
@@ -46,7 +46,7 @@ TEST_F(MessageBoxTest, TheExclamationIconUnlessAnotherIsAsked) {
       const int pressed = AfxMessageBox("Line one.\nLine two.", kind.type);
       ASSERT_EQ(boxes.Boxes().size(), 1u) << kind.type;
       const CaughtBox& box = boxes.Boxes()[0];
-      EXPECT_EQ(box.icon, ::LoadIconA(nullptr, kind.icon)) << kind.type;
+      EXPECT_EQ(box.icon, ::LoadIconW(nullptr, kind.icon)) << kind.type;
       EXPECT_EQ(buttons, kind.buttons) << kind.type;
       EXPECT_EQ(pressed, kind.buttons.back()) << kind.type;
       EXPECT_EQ(box.text, "Line one.\nLine two.");

@@ -201,7 +201,7 @@ TEST_F(MessageMapTest, FileErrorFromAHandlerIsReportedAndTheCommandCountsAsHandl
       const CaughtBox& box = boxes.Boxes()[0];
       EXPECT_EQ(box.text, c.text) << c.what;
       EXPECT_EQ(box.caption, "framework_window_tests") << c.what;
-      EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_HAND)) << c.what;
+      EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_HAND)) << c.what;
       EXPECT_EQ(box.owner, dialog.m_hWnd) << c.what;
       EXPECT_EQ(buttons.back(), std::vector<int>{IDOK}) << c.what;
     });
@@ -226,7 +226,7 @@ TEST_F(MessageMapTest, FileErrorFromOnInitDialogIsReportedAndTheDialogStillRuns)
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text,
               "A sharing violation occurred while accessing C:\\fw\\dialog.bin.");
-    EXPECT_EQ(boxes.Boxes()[0].icon, ::LoadIconA(nullptr, IDI_HAND));
+    EXPECT_EQ(boxes.Boxes()[0].icon, ::LoadIconW(nullptr, IDI_HAND));
     EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd));
     app.m_log.clear();
     Send(WM_COMMAND, kShared);

@@ -36,7 +36,7 @@ std::string Letters(size_t count) {
   return bytes;
 }
 
-bool WaitCursorShown() { return ::GetCursor() == ::LoadCursorA(nullptr, IDC_WAIT); }
+bool WaitCursorShown() { return ::GetCursor() == ::LoadCursorW(nullptr, IDC_WAIT); }
 
 std::set<std::string> NamesIn(const std::string& folder) {
   std::set<std::string> names;
@@ -422,7 +422,7 @@ TEST_F(SplitCommandTest, FullDiskEndsTheSplitWithTheLastPieceShownAndTheWindowUs
   const CaughtBox& box = boxes.Boxes()[0];
   EXPECT_EQ(box.text, "Disk full while accessing " + part + ".");
   EXPECT_EQ(box.caption, "split_tests");
-  EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_HAND));
+  EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_HAND));
   EXPECT_EQ(box.owner, window);
   viewer.Reader().Close();
   EXPECT_TRUE(ReadBytes(source) == bytes) << "the source changed";

@@ -73,7 +73,7 @@ void Do(HWND dialog, const Action& action) {
 void ExpectMessage(const CaughtBox& box, const std::string& text, HWND owner) {
   EXPECT_EQ(box.text, text);
   EXPECT_EQ(box.caption, "split_tests");  // the executable's name
-  EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+  EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
   EXPECT_EQ(box.owner, owner);
 }
 

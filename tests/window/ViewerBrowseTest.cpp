@@ -9,6 +9,7 @@
 
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
+#include "WideText.h"
 #include "WindowHarness.h"
 #include "resource.h"
 
@@ -20,9 +21,9 @@ constexpr int kFileTypeBox = 0x470;  // cmb1
 const std::string kFourBlocks = "aaaabbbbccccdd";
 
 std::string CurrentDirectory() {
-  char directory[MAX_PATH] = {};
-  ::GetCurrentDirectoryA(MAX_PATH, directory);
-  return directory;
+  wchar_t directory[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, directory);
+  return Utf8(directory);
 }
 
 // The edit box inside the file-name combo box.
@@ -32,9 +33,9 @@ HWND FileNameEdit(HWND dialog) {
   return edit != nullptr ? edit : ::GetDlgItem(dialog, kFileNameBox);
 }
 
-// Types the name into the dialog and presses Open.
+// Types the name (UTF-8) into the dialog and presses Open.
 void Choose(HWND dialog, const std::string& name) {
-  ::SetWindowTextA(FileNameEdit(dialog), name.c_str());
+  CWnd::SetTextOf(FileNameEdit(dialog), name.c_str());
   BoxCatcher::Press(dialog, IDOK);
 }
 
@@ -263,6 +264,76 @@ TEST_F(ViewerBrowseTest, PartsOfAFileChosenByItsFullPathLandBesideIt) {
   EXPECT_EQ(ReadBytes(dir.File("File_2.txt")), "efgh");
   EXPECT_EQ(ReadBytes(dir.File("File_3.txt")), "ij");
   EXPECT_FALSE(FileExists(other.File("File_1.txt"))) << "a part went to the folder shown first";
+}
+
+// Names in any script, as a user's own folder and files have them: each
+// shown exactly as the system spells it, opened, and split beside itself
+// under the default mask and under one typed in Cyrillic.
+TEST_F(ViewerBrowseTest, NamesInAnyScriptOpenAndSplitBesideThemselves) {
+  struct Named {
+    const char* what;
+    const char* name;
+    std::string bytes;
+  };
+  const Named kNamed[] = {
+      {"Cyrillic", u8"\u041e\u0442\u0447\u0451\u0442.txt", "a report in Russian"},
+      // Differs from the one before only in a letter outside the code page.
+      {"Cyrillic, one letter apart", u8"\u041e\u0442\u0447\u0435\u0442.txt", "another file"},
+      {"Greek", u8"\u03a3\u03bf\u03c6\u03af\u03b1 \u03ba\u03b1\u03b9.txt", "Greek text, longer"},
+      {"Japanese", u8"\u65e5\u672c\u8a9e\u306e\u30e1\u30e2.txt", "a Japanese memo"},
+      {"an emoji, outside the 16-bit range", u8"notes \U0001F4C4.txt", "emoji"},
+      {"a combining accent, kept as typed", "cafe\xCC\x81.txt", "not normalised"},
+  };
+  const std::string folder = dir.File(u8"Zo\u00eb \u0110or\u0111evi\u0107");
+  MakeFolders(folder);
+  const std::string mask = u8"\u0427\u0430\u0441\u0442\u044c_";
+  std::vector<std::string> sources;
+  for (const Named& named : kNamed) {
+    sources.push_back(folder + PathSeparator() + named.name);
+    WriteBytes(sources.back(), named.bytes);
+  }
+  // Two parts of each source, so that each split writes the same part names over.
+  auto splitInTwo = [](size_t size, const std::string& typedMask) {
+    RunSoon([size, typedMask] {
+      HWND options = ::FindWindowW(L"#32770", L"Split File Options");
+      ASSERT_NE(options, nullptr) << "no options dialog is up";
+      CWnd::SetTextOf(::GetDlgItem(options, IDC_MAXSIZE), std::to_string((size + 1) / 2).c_str());
+      if (!typedMask.empty()) CWnd::SetTextOf(::GetDlgItem(options, IDC_MASK), typedMask.c_str());
+      BoxCatcher::Press(options, IDOK);
+    });
+  };
+  const auto part = [&](const std::string& name) { return folder + PathSeparator() + name; };
+  script.Then([&] {
+    for (size_t i = 0; i < std::size(kNamed); ++i) {
+      const Named& named = kNamed[i];
+      SCOPED_TRACE(named.what);
+      Browse(sources[i]);
+      const ViewerFields expected{sources[i],
+                                  named.bytes,
+                                  "2047",
+                                  "",
+                                  std::to_string(named.bytes.size()),
+                                  std::to_string(named.bytes.size())};
+      EXPECT_EQ(Fields(), expected);
+      EXPECT_EQ(CurrentDirectory(), folder);
+      for (const std::string& typedMask : {std::string(), mask}) {
+        const std::string stem = typedMask.empty() ? "File_" : typedMask;
+        splitInTwo(named.bytes.size(), typedMask);
+        Click(IDC_SPLIT);
+        EXPECT_EQ(ReadBytes(part(stem + "1.txt")) + ReadBytes(part(stem + "2.txt")), named.bytes)
+            << "split under " << stem;
+      }
+      EXPECT_EQ(Text(IDC_PATH), sources[i]);
+    }
+    Close();
+  });
+  Run();
+  ExpectOnlyFileDialogs(std::size(kNamed));
+  std::vector<std::string> expectedNames = {"File_1.txt", "File_2.txt", mask + "1.txt",
+                                            mask + "2.txt"};
+  for (const Named& named : kNamed) expectedNames.push_back(named.name);
+  std::sort(expectedNames.begin(), expectedNames.end());
+  EXPECT_EQ(NamesIn(folder), expectedNames) << "a name was changed, or a part went elsewhere";
 }
 
 }  // namespace

@@ -12,32 +12,31 @@
 
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
+#include "WideText.h"
 #include "WindowHarness.h"
 #include "resource.h"
 
 namespace {
 
-// A drop handle holding the paths, in the 8-bit form.
+// A drop handle holding the paths (UTF-8) in the wide form, as the shell makes it.
 HDROP MakeDrop(const std::vector<std::string>& paths) {
-  size_t bytes = sizeof(DROPFILES) + 1;  // the list ends with an empty name
-  for (const std::string& path : paths) bytes += path.size() + 1;
-  HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
+  std::wstring names;
+  for (const std::string& path : paths) names += Wide(path) + L'\0';
+  names += L'\0';  // the list ends with an empty name
+  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
   auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
   drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  char* at = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
-  for (const std::string& path : paths) {
-    std::memcpy(at, path.c_str(), path.size() + 1);
-    at += path.size() + 1;
-  }
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
+              names.size() * sizeof(wchar_t));
   ::GlobalUnlock(memory);
   return static_cast<HDROP>(memory);
 }
 
 std::string CurrentDirectory() {
-  char directory[MAX_PATH] = {};
-  ::GetCurrentDirectoryA(MAX_PATH, directory);
-  return directory;
+  std::wstring directory(32768, L'\0');
+  directory.resize(::GetCurrentDirectoryW(32768, &directory[0]));
+  return Utf8(directory);
 }
 
 class ViewerDropTest : public ViewerTest {
@@ -73,7 +72,7 @@ TEST_F(ViewerDropTest, FirstDroppedFileOpensAsBrowseWouldOpenIt) {
   const std::string second = other.File("second.txt");
   WriteBytes(first, "aaaabbbbcc");
   WriteBytes(second, "second");
-  ::SetCurrentDirectoryA(dir.Path().c_str());
+  ::SetCurrentDirectoryW(Wide(dir.Path()).c_str());
   const struct {
     const char* what;
     std::vector<std::string> paths;
@@ -96,7 +95,7 @@ TEST_F(ViewerDropTest, FirstDroppedFileOpensAsBrowseWouldOpenIt) {
       EXPECT_EQ(CurrentDirectory(), other.Path());
       Click(IDOK);
       ExpectBlock("bbbb", 8);
-      ::SetCurrentDirectoryA(dir.Path().c_str());
+      ::SetCurrentDirectoryW(Wide(dir.Path()).c_str());
     }
     Close();
   });
@@ -111,7 +110,7 @@ TEST_F(ViewerDropTest, FolderOrMissingFileIsAQuietFailedOpen) {
   const std::string shown = dir.File("shown.txt");
   WriteBytes(shown, "aaaabbbbcc");
   const std::string folder = other.File("folder");
-  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(Wide(folder).c_str(), nullptr));
   const std::string missing = other.File("missing.txt");
   script.Then([&] {
     SetJump(4);
@@ -119,7 +118,7 @@ TEST_F(ViewerDropTest, FolderOrMissingFileIsAQuietFailedOpen) {
     Click(IDOK);
     for (const std::string& dropped : {folder, missing}) {
       SCOPED_TRACE(dropped);
-      ::SetCurrentDirectoryA(dir.Path().c_str());
+      ::SetCurrentDirectoryW(Wide(dir.Path()).c_str());
       Drop({dropped});
       const ViewerFields expected{dropped, "bbbb", "4", "", "10", "8"};
       EXPECT_EQ(Fields(), expected);
@@ -134,6 +133,41 @@ TEST_F(ViewerDropTest, FolderOrMissingFileIsAQuietFailedOpen) {
   });
   Run();
   EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A file with a long name in another script, deep in folders: past the 260
+// characters of old, it opens from the drop and its parts land beside it.
+TEST_F(ViewerDropTest, FileAtAPathOfAbout300CharactersOpensAndSplitsBesideItself) {
+  std::string folder = other.Path();
+  while (Wide(folder).size() < 280) {
+    folder += PathSeparator() + std::string(u8"\u0434\u043b\u0438\u043d\u043d\u0430\u044f ") +
+              std::string(20, 'f');
+  }
+  MakeFolders(folder);
+  const std::string source = folder + PathSeparator() + u8"\u0444\u0430\u0439\u043b.txt";
+  ASSERT_GE(Wide(source).size(), 290u);
+  WriteBytes(source, "0123456789");
+  script.Then([&] {
+    Drop({source});
+    EXPECT_EQ(Fields(), (ViewerFields{source, "0123456789", "2047", "", "10", "10"}));
+    EXPECT_EQ(CurrentDirectory(), folder);
+    RunSoon([] {
+      HWND options = ::FindWindowW(L"#32770", L"Split File Options");
+      ASSERT_NE(options, nullptr) << "no options dialog is up";
+      CWnd::SetTextOf(::GetDlgItem(options, IDC_MAXSIZE), "4");
+      BoxCatcher::Press(options, IDOK);
+    });
+    Click(IDC_SPLIT);
+    Close();
+  });
+  Run();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  const auto part = [&](const char* name) { return folder + PathSeparator() + name; };
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"File_1.txt", "File_2.txt", "File_3.txt",
+                                                       u8"\u0444\u0430\u0439\u043b.txt"}));
+  EXPECT_EQ(
+      ReadBytes(part("File_1.txt")) + ReadBytes(part("File_2.txt")) + ReadBytes(part("File_3.txt")),
+      "0123456789");
 }
 
 // While a dialog is open over the viewer, the viewer takes no input: a drop

@@ -25,8 +25,8 @@ std::ostream& operator<<(std::ostream& out, const ViewerFields& fields) {
 }
 
 void ViewerTest::SetUp() {
-  char directory[MAX_PATH] = {};
-  ::GetCurrentDirectoryA(MAX_PATH, directory);
+  std::wstring directory(32768, L'\0');
+  directory.resize(::GetCurrentDirectoryW(32768, &directory[0]));
   m_startDirectory = directory;
   app.m_pMainWnd = &viewer;
 }
@@ -35,7 +35,7 @@ void ViewerTest::TearDown() {
   app.m_pMainWnd = nullptr;
   // Neither a shown file nor the current directory may keep a test's folders.
   viewer.Reader().Close();
-  ::SetCurrentDirectoryA(m_startDirectory.c_str());
+  ::SetCurrentDirectoryW(m_startDirectory.c_str());
 }
 
 ViewerFields ViewerTest::Fields() const {
@@ -61,6 +61,6 @@ void ViewerTest::Open(const std::string& path) {
 void ViewerTest::ExpectRangeMessage(const CaughtBox& box) const {
   EXPECT_EQ(box.text, "Please specify a range from 1 to 9999 when setting the jump.");
   EXPECT_EQ(box.caption, "viewer_tests");  // the executable's name
-  EXPECT_EQ(box.icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+  EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
   EXPECT_EQ(box.owner, viewer.m_hWnd);
 }

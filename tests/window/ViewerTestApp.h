@@ -40,7 +40,8 @@ class ViewerTest : public ::testing::Test {
 
   // A button press, carried out before it returns (boxes it opens included).
   void Click(int id) const { ::SendMessageA(Item(id), BM_CLICK, 0, 0); }
-  void Type(int id, const std::string& text) const { ::SetWindowTextA(Item(id), text.c_str()); }
+  // Text in UTF-8, any script.
+  void Type(int id, const std::string& text) const { CWnd::SetTextOf(Item(id), text.c_str()); }
   // Types the jump amount and presses "Set".
   void SetJump(uint32_t jump) const;
   // Shows the file as a browse that chose it would, without the dialog.
@@ -57,5 +58,5 @@ class ViewerTest : public ::testing::Test {
   ModalScript script;
 
  private:
-  std::string m_startDirectory;
+  std::wstring m_startDirectory;
 };

@@ -135,13 +135,8 @@ LRESULT CALLBACK BoxCatcher::Hook(int code, WPARAM wParam, LPARAM lParam) {
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-std::string TextOf(HWND window) {
-  const int length = ::GetWindowTextLengthA(window);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  const int got = ::GetWindowTextA(window, &text[0], length + 1);
-  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  return text;
-}
+// UTF-8, whatever the script: read through the wide call, as the program's own.
+std::string TextOf(HWND window) { return CWnd::TextOf(window); }
 
 std::string ClassOf(HWND window) {
   char name[64] = {};

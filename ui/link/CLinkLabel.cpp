@@ -31,13 +31,13 @@ const MessageMap* CLinkLabel::ThisMessageMap() {
 
 void CLinkLabel::PreSubclassWindow() {
   // Clicks are reported only with the notify style.
-  ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(GetStyle() | SS_NOTIFY));
+  ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(GetStyle() | SS_NOTIFY));
 
   const CString caption = GetWindowText();
   if (m_url.empty()) m_url = caption;
   if (caption.empty()) SetWindowText(m_url.c_str());
 
-  LOGFONTA description{};
+  LOGFONTW description{};
   // A control without a font draws in the system font.
   if (!CFont::GetLogFont(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)), &description)) {
     CFont::GetLogFont(static_cast<HFONT>(::GetStockObject(SYSTEM_FONT)), &description);
@@ -54,7 +54,7 @@ void CLinkLabel::PreSubclassWindow() {
   CStatic::PreSubclassWindow();
 }
 
-void CLinkLabel::MakeFont(LOGFONTA description) {
+void CLinkLabel::MakeFont(LOGFONTW description) {
   description.lfUnderline = m_underline ? TRUE : FALSE;
   m_font.DeleteObject();
   m_font.CreateFontIndirect(description);
@@ -136,7 +136,7 @@ void CLinkLabel::SetURL(const CString& url) {
 void CLinkLabel::SetUnderline(BOOL underline) {
   m_underline = underline;
   if (m_hWnd == nullptr) return;
-  LOGFONTA description{};
+  LOGFONTW description{};
   if (!CFont::GetLogFont(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)), &description)) return;
   MakeFont(description);
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
@@ -180,14 +180,14 @@ void CLinkLabel::PositionWindow() {
 
 void CLinkLabel::SetDefaultCursor() {
   if (m_linkCursor != nullptr) return;
-  char path[MAX_PATH] = {};
-  const UINT length = ::GetWindowsDirectoryA(path, MAX_PATH);
+  wchar_t path[MAX_PATH] = {};
+  const UINT length = ::GetWindowsDirectoryW(path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return;
-  CString module = CString(path) + "\\winhlp32.exe";
+  const std::wstring module = std::wstring(path, length) + L"\\winhlp32.exe";
   // Only its resources are wanted: none of its code runs.
-  HMODULE helpViewer = ::LoadLibraryExA(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE helpViewer = ::LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (helpViewer == nullptr) return;
-  if (HCURSOR hand = ::LoadCursorA(helpViewer, MAKEINTRESOURCEA(kHandCursorId))) {
+  if (HCURSOR hand = ::LoadCursorW(helpViewer, MAKEINTRESOURCEW(kHandCursorId))) {
     m_linkCursor = static_cast<HCURSOR>(::CopyIcon(hand));
   }
   ::FreeLibrary(helpViewer);

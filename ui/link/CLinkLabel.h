@@ -52,7 +52,7 @@ class CLinkLabel : public CStatic {
   // Borrows the help viewer's hand cursor, when there is one.
   void SetDefaultCursor();
   // Makes the label's font from a description, with the underline field applied.
-  void MakeFont(LOGFONTA description);
+  void MakeFont(LOGFONTW description);
   void Redraw();
 
   COLORREF m_linkColour = RGB(0, 0, 238);

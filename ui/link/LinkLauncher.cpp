@@ -4,24 +4,61 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "CString.h"
 #include "MessageBox.h"
+#include "WideText.h"
 
 namespace {
 
-constexpr size_t kCommandSize = 520;  // class name, key path, then the command line
+// In UTF-16 units: the class name, key path, then the command line.
+constexpr size_t kCommandSize = 520;
 constexpr size_t kValueSize = 260;
 
 // Cuts command at its argument placeholder: at the opening quote of the first
 // quoted "%1", else at the first bare %1; without one it stays whole.
-void CutPlaceholder(char* command) {
-  if (char* quoted = std::strstr(command, "\"%1\"")) {
-    *quoted = '\0';
-  } else if (char* bare = std::strstr(command, "%1")) {
-    *bare = '\0';
+void CutPlaceholder(std::wstring& command) {
+  const size_t quoted = command.find(L"\"%1\"");
+  const size_t cut = quoted != std::wstring::npos ? quoted : command.find(L"%1");
+  if (cut != std::wstring::npos) command.resize(cut);
+}
+
+// The default value of root\path, as GetRegKey reads it.
+LONG ReadRegValue(HKEY root, const std::wstring& path, std::wstring& out) {
+  HKEY key = nullptr;
+  LONG result = ::RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &key);
+  if (result != ERROR_SUCCESS) return result;
+  wchar_t value[kValueSize] = {};
+  LONG size = sizeof value;
+  result = ::RegQueryValueW(key, nullptr, value, &size);
+  ::RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return result;
+  // A value stored without its zero may fill the buffer to the end.
+  const size_t length = wcsnlen(value, kValueSize);
+  if (length >= kValueSize) return ERROR_MORE_DATA;
+  out.assign(value, length);
+  return ERROR_SUCCESS;
+}
+
+// Starts the command line as the system's own launcher of a command line
+// does: 33 when it started, else the system's error (below 32).
+int RunCommandLine(std::wstring line, int showCode) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(showCode);
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+    const DWORD error = ::GetLastError();
+    // Any code from 32 up would read as success.
+    return error < 32 ? static_cast<int>(error) : ERROR_BAD_FORMAT;
   }
+  ::CloseHandle(started.hThread);
+  ::CloseHandle(started.hProcess);
+  return 33;
 }
 
 struct ErrorText {
@@ -59,38 +96,27 @@ CString ErrorTextOf(int code) {
 
 }  // namespace
 
-LONG GetRegKey(HKEY root, const char* path, char* out) {
-  HKEY key = nullptr;
-  LONG result = ::RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key);
-  if (result != ERROR_SUCCESS) return result;
-  char value[kValueSize] = {};
-  LONG size = sizeof value;
-  result = ::RegQueryValueA(key, nullptr, value, &size);
-  ::RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return result;
-  // A value stored without its zero may fill the buffer to the end.
-  const size_t length = strnlen(value, sizeof value);
-  if (length >= sizeof value) return ERROR_MORE_DATA;
-  std::memcpy(out, value, length + 1);
-  return ERROR_SUCCESS;
+LONG GetRegKey(HKEY root, const char* path, CString& out) {
+  std::wstring value;
+  const LONG result = ReadRegValue(root, Wide(path), value);
+  if (result == ERROR_SUCCESS) out = Utf8(value);
+  return result;
 }
 
 int GotoURL(const char* url, int showCode) {
-  const int shell = static_cast<int>(
-      reinterpret_cast<INT_PTR>(::ShellExecuteA(nullptr, "open", url, nullptr, nullptr, showCode)));
+  const std::wstring wideUrl = Wide(url);
+  const int shell = static_cast<int>(reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(nullptr, L"open", wideUrl.c_str(), nullptr, nullptr, showCode)));
   if (shell > 32) return shell;
 
-  char line[kCommandSize] = {};
-  if (GetRegKey(HKEY_CLASSES_ROOT, ".htm", line) != ERROR_SUCCESS) return shell;
-  std::strcat(line, "\\shell\\open\\command");  // at most 259 + 19 characters
-  if (GetRegKey(HKEY_CLASSES_ROOT, line, line) != ERROR_SUCCESS) return shell;
+  std::wstring line;
+  if (ReadRegValue(HKEY_CLASSES_ROOT, L".htm", line) != ERROR_SUCCESS) return shell;
+  line += L"\\shell\\open\\command";  // at most 259 + 19 units
+  if (ReadRegValue(HKEY_CLASSES_ROOT, line, line) != ERROR_SUCCESS) return shell;
   CutPlaceholder(line);
   // A command line that would not fit is not run cut short: the shell's answer stands.
-  const size_t length = std::strlen(line);
-  if (length + 1 + std::strlen(url) + 1 > sizeof line) return shell;
-  line[length] = ' ';
-  std::strcpy(line + length + 1, url);
-  return static_cast<int>(::WinExec(line, static_cast<UINT>(showCode)));
+  if (line.size() + 1 + wideUrl.size() + 1 > kCommandSize) return shell;
+  return RunCommandLine(line + L" " + wideUrl, showCode);
 }
 
 void ReportError(int code) {
