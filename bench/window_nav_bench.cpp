@@ -33,6 +33,7 @@
 #include "CBlockReader.h"
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
+#include "LegacyText.h"
 #include "ViewerDriving.h"
 #include "ZeroScan.h"
 #include "resource.h"
@@ -214,7 +215,9 @@ class Driver {
     if (m_clock.Display() == 0) return Fail(std::string(figures.command) + " set no display");
     const uint64_t jump = m_jump;
     const std::string block = m_data.substr(end - jump - m_dataStart, jump);
-    const std::string expected = block.substr(0, LengthToFirstZero(block.data(), block.size()));
+    // The box shows the bytes as the code page reads them, in UTF-8.
+    const std::string expected =
+        LegacyToUtf8(block.data(), LengthToFirstZero(block.data(), block.size()));
     if (CWnd::TextOf(Item(IDC_DISPLAY)) != expected ||
         CWnd::TextOf(Item(IDC_POSITION)) != std::to_string(end)) {
       return Fail(std::string(figures.command) + ": not the block ending at " +

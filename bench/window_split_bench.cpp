@@ -27,6 +27,7 @@
 #include "CFileSplitter.h"
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
+#include "LegacyText.h"
 #include "SplitOptions.h"
 #include "ViewerDriving.h"
 #include "ZeroScan.h"
@@ -61,7 +62,8 @@ bool ReadFirstBlock(const std::string& path, FirstBlock* block) {
   DWORD got = 0;
   const bool ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE;
   ::CloseHandle(file);
-  block->display.assign(buffer, LengthToFirstZero(buffer, got));
+  // As the box shows the bytes: read through the code page, in UTF-8.
+  block->display = LegacyToUtf8(buffer, LengthToFirstZero(buffer, got));
   block->position = got;
   block->size = static_cast<uint64_t>(size.QuadPart);
   return ok;

@@ -431,7 +431,6 @@ TEST(BlockReader, OpenFailsQuietlyAndLeavesTheFieldsAlone) {
   const std::string previous = rig.MakeFile("previous.bin", shown);
   std::filesystem::create_directory(rig.dir.File("folder"));
   const std::string held = rig.MakeFile("held.bin", "held elsewhere");
-  const std::string longPath = PaddedPathTo(rig, CFile::maxPath, "long");
 
   struct Refusal {
     std::string label;
@@ -442,7 +441,7 @@ TEST(BlockReader, OpenFailsQuietlyAndLeavesTheFieldsAlone) {
       {"missing folder", rig.dir.File("nowhere") + PathSeparator() + "file.bin"},
       {"folder", rig.dir.File("folder")},
       {"held by another program", held},
-      {"path of 260 characters", longPath},
+      {"name longer than any file system takes", rig.dir.File(std::string(256, 'n'))},
       {"empty path", ""},
   };
   HeldFile hold(held);
@@ -463,12 +462,13 @@ TEST(BlockReader, OpenFailsQuietlyAndLeavesTheFieldsAlone) {
   }
 }
 
-// The refusals above are for the reasons given: the same files open otherwise.
+// The refusals above are for the reasons given: the same files open otherwise,
+// and a path's length is no reason.
 TEST(BlockReader, OpenSucceedsJustInsideTheRefusals) {
   ReaderRig rig;
-  const std::string shortPath = PaddedPathTo(rig, CFile::maxPath - 1, "just fits");
-  EXPECT_TRUE(rig.Open(shortPath));
-  EXPECT_EQ(rig.reader.m_displayText, "just fits");
+  const std::string longPath = PaddedPathTo(rig, 300, "past 260 characters");
+  EXPECT_TRUE(rig.Open(longPath));
+  EXPECT_EQ(rig.reader.m_displayText, "past 260 characters");
 
   const std::string held = rig.MakeFile("held.bin", "released");
   {

@@ -331,11 +331,11 @@ TEST(Splitter, PartThatCannotBeOpenedStopsTheRun) {
     EXPECT_EQ(rig.window.Count("push"), 0u);
   }
   {
-    SCOPED_TRACE("name of 260 characters or more");
+    SCOPED_TRACE("name longer than any file system takes");
     SplitRig rig;
     rig.OpenSource(PatternBytes(100, 17));
     SplitOptions options = rig.Options(EqualSize, 40);
-    options.mask = rig.dir.File(std::string(CFile::maxPath, 'x'));
+    options.mask = rig.dir.File(std::string(256, 'x'));
     ExpectStopsAtPart(rig, options, 1);
   }
   {

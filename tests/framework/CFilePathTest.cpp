@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CFile.h"
+#include "FileChecks.h"
 #include "TestFiles.h"
 
 #ifdef _WIN32
@@ -51,18 +52,6 @@ class CFilePathTest : public ::testing::Test {
     if (folder.size() != length) throw std::runtime_error("cannot make a folder that long");
     MakeFolders(folder);
     return folder;
-  }
-
-  // Opens path, expecting a failure with cause, reported for fullPath.
-  static CFileException ExpectOpenFails(const std::string& path, unsigned flags,
-                                        CFileException::Cause cause, const std::string& fullPath) {
-    CFile file;
-    CFileException error;
-    EXPECT_FALSE(file.Open(path.c_str(), flags, &error));
-    EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(error.m_cause, cause) << error.GetErrorMessage();
-    EXPECT_EQ(error.m_strFileName, fullPath);
-    return error;
   }
 
   // Creates path through the file class with bytes in it, reporting fullPath.

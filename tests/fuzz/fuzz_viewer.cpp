@@ -104,9 +104,8 @@ class ViewerModel {
     controls.path = path;
     m_open = false;  // the file open before is closed first
     const auto file = m_disk.find(path);
-    // A missing file, a folder or a path of 260 characters or more fails
-    // quietly.
-    if (file == m_disk.end() || path.size() >= 260) return;
+    // A missing file or a folder fails quietly; a path's length is no reason.
+    if (file == m_disk.end()) return;
     m_open = true;
     m_path = path;
     m_content = file->second;
@@ -237,10 +236,10 @@ class ViewerModel {
   }
 
   // Outputs go into the folder itself; a name in a missing folder, the file
-  // being viewed (held without sharing) or a path of 260 characters or more
-  // cannot be created.
+  // being viewed (held without sharing) or a name of more than 255 bytes,
+  // which no file system here takes, cannot be created.
   bool CanCreate(const std::string& name) const {
-    return name.size() < 260 && name.size() > g_dir.size() + 1 &&
+    return name.size() <= g_dir.size() + 1 + 255 && name.size() > g_dir.size() + 1 &&
            name.compare(0, g_dir.size() + 1, g_dir + "/") == 0 &&
            name.find('/', g_dir.size() + 1) == std::string::npos && !(m_open && name == m_path);
   }
@@ -362,7 +361,7 @@ std::string NamePart(FuzzedDataProvider& input, const char* alphabet, size_t mos
 }
 
 // Options as the dialog hands them over (a mask of at most 30 characters is
-// not required of the engine, so long masks test the path limit), with at
+// not required of the engine, so long masks test the limit of a name), with at
 // most kMostParts parts so that an input stays quick.
 SplitOptions Options(FuzzedDataProvider& input, uint64_t size) {
   SplitOptions options;
@@ -398,7 +397,7 @@ SplitOptions Options(FuzzedDataProvider& input, uint64_t size) {
       options.mask = g_dir + "/nosuch/p";
       break;
     case 1:
-      options.mask = g_dir + "/" + std::string(input.ConsumeIntegralInRange(215, 228), 'm');
+      options.mask = g_dir + "/" + std::string(input.ConsumeIntegralInRange(240, 255), 'm');
       break;
     case 2:
       options.mask = g_dir + "/s";
@@ -455,7 +454,7 @@ std::string OtherPath(FuzzedDataProvider& input, const Disk& disk) {
     case 2:
       return g_dir;
     default:
-      return g_dir + "/" + std::string(input.ConsumeIntegralInRange(220, 235), 'x');
+      return g_dir + "/" + std::string(input.ConsumeIntegralInRange(250, 260), 'x');
   }
 }
 

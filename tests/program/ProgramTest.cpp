@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@ namespace {
 
 // Long enough for a busy machine; short enough that a hung program fails the
 // test well inside its time-out.
-constexpr int kPollMilliseconds = 50;
-constexpr int kPollTries = 100;
+constexpr ULONGLONG kWaitMilliseconds = 5000;
+constexpr DWORD kPollMilliseconds = 50;
 constexpr UINT kReplyMilliseconds = 5000;
 
 constexpr int kMessageBoxText = 0xFFFF;  // the platform's message box: its text
@@ -27,13 +28,16 @@ constexpr size_t kFirstBlock = 2047;     // what the display shows of a file jus
 
 std::string ProgramPath() { return PathAsOpened(PLANKVIEW_EXE); }
 
+// Polls until done() holds or the wait is over, by the clock: each poll may
+// itself wait for the program to answer.
 template <class Done>
 bool WaitFor(Done done) {
-  for (int tries = 0; tries < kPollTries; ++tries) {
-    if (done()) return true;
+  const ULONGLONG end = ::GetTickCount64() + kWaitMilliseconds;
+  while (!done()) {
+    if (::GetTickCount64() >= end) return false;
     ::Sleep(kPollMilliseconds);
   }
-  return done();
+  return true;
 }
 
 struct Found {
@@ -212,12 +216,26 @@ class Program {
   HWND m_window = nullptr;
 };
 
+// "Split File" with no file open asks for one, in the program's own box.
+void ExpectSplitAsksForAFile(const Program& program) {
+  Click(program.Control(IDC_SPLIT));
+  HWND box = program.WaitForOwned();
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(TextOf(box), "Plankview");
+  EXPECT_EQ(TextOf(::GetDlgItem(box, kMessageBoxText)),
+            "Please select a file to split before attempting to split it.");
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitUntilGone(box));
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program.Start());
     window = program.Window();
   }
+
+  void TearDown() override { program.End(); }
 
   Program program;
   HWND window = nullptr;
@@ -267,14 +285,7 @@ TEST_F(ProgramTest, OpensTheAboutBoxFromItsSystemMenuAndAsksForAFileBeforeSplitt
   ::PostMessageW(about, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitUntilGone(about));
 
-  Click(program.Control(IDC_SPLIT));
-  HWND box = program.WaitForOwned();
-  ASSERT_NE(box, nullptr) << "no message box";
-  EXPECT_EQ(TextOf(box), "Plankview");
-  EXPECT_EQ(TextOf(::GetDlgItem(box, kMessageBoxText)),
-            "Please select a file to split before attempting to split it.");
-  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(WaitUntilGone(box));
+  ExpectSplitAsksForAFile(program);
 
   EXPECT_EQ(program.Close(), 0);
 }
@@ -286,9 +297,10 @@ TEST_F(ProgramTest, OpensTheAboutBoxFromItsSystemMenuAndAsksForAFileBeforeSplitt
 std::string TextFile(size_t size, int seed) {
   std::string text;
   for (int line = 0; text.size() < size; ++line) {
-    text += "file " + std::to_string(seed) + ", line " + std::to_string(line) + ": " +
-            std::string(static_cast<size_t>(line % 37), static_cast<char>('a' + (seed + line) % 26)) +
-            "\r\n";
+    text +=
+        "file " + std::to_string(seed) + ", line " + std::to_string(line) + ": " +
+        std::string(static_cast<size_t>(line % 37), static_cast<char>('a' + (seed + line) % 26)) +
+        "\r\n";
   }
   text.resize(size);
   return text;
@@ -296,13 +308,19 @@ std::string TextFile(size_t size, int seed) {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+std::string ForwardSlashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 // Where a user's files are: a profile folder whose name is outside ASCII.
 const char kUserFolder[] = "Zoë Đorđević";
 
 class CommandLineTest : public ::testing::Test {
  protected:
   // Makes folder\name holding bytes; its path.
-  static std::string Make(const std::string& folder, const std::string& name, const std::string& bytes) {
+  static std::string Make(const std::string& folder, const std::string& name,
+                          const std::string& bytes) {
     const std::string path = folder + "\\" + name;
     WriteBytes(path, bytes);
     return path;
@@ -387,6 +405,9 @@ class CommandLineTest : public ::testing::Test {
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   }
 
+  // Before the folder goes: the program may hold files in it.
+  void TearDown() override { program.End(); }
+
   TempDir dir;
   Program program;
 };
@@ -407,11 +428,11 @@ TEST_F(CommandLineTest, OpensAndSplitsFilesNamedInAnyScript) {
   };
   const std::string folder = dir.File(kUserFolder);
   MakeFolders(folder);
-  std::vector<std::string> sources, contents;
+  const std::vector<std::string> sources(std::begin(names), std::end(names));
+  std::vector<std::string> contents;
   for (size_t i = 0; i < std::size(names); ++i) {
     contents.push_back(TextFile(4100 + 333 * i, static_cast<int>(i)));
     Make(folder, names[i], contents.back());
-    sources.push_back(names[i]);
   }
 
   for (size_t i = 0; i < std::size(names); ++i) {
@@ -428,8 +449,7 @@ TEST_F(CommandLineTest, OpensAndSplitsFilesNamedInAnyScript) {
     EXPECT_EQ(NamesIn(folder), Sorted(expected));
 
     ASSERT_NO_FATAL_FAILURE(Split("1500", "Часть_"));
-    const std::vector<std::string> cyrillicParts =
-        ExpectParts(folder, contents[i], 1500, "Часть_");
+    const std::vector<std::string> cyrillicParts = ExpectParts(folder, contents[i], 1500, "Часть_");
     expected.insert(expected.end(), cyrillicParts.begin(), cyrillicParts.end());
     EXPECT_EQ(NamesIn(folder), Sorted(expected));
     EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{kUserFolder});
@@ -464,6 +484,7 @@ TEST_F(CommandLineTest, OpensTheFirstArgumentQuotedOrNotFullOrRelative) {
   const Form forms[] = {
       {"quoted full path", Quoted(spaced), plain, spaced, spacedText},
       {"unquoted full path", unspaced, folder, unspaced, unspacedText},
+      {"forward slashes", Quoted(ForwardSlashes(spaced)), plain, spaced, spacedText},
       {"relative name", Quoted("Отчёт 日本.txt"), folder, spaced, spacedText},
       {"relative name, unquoted", "данные.txt", plain, unspaced, unspacedText},
       {"relative path through ..", Quoted("..\\" + std::string(kUserFolder) + "\\другой.txt"),
@@ -515,14 +536,8 @@ TEST_F(CommandLineTest, ReportsANameItCannotOpenAndThenWorks) {
     EXPECT_EQ(TextOf(program.Control(IDC_FILESIZE)), "0");
     EXPECT_EQ(TextOf(program.Control(IDC_DISPLAY)), "");
 
-    Click(program.Control(IDC_SPLIT));
-    HWND box = program.WaitForOwned();
-    ASSERT_NE(box, nullptr) << "no message box";
-    EXPECT_EQ(TextOf(box), "Plankview");
-    EXPECT_EQ(TextOf(::GetDlgItem(box, kMessageBoxText)),
-              "Please select a file to split before attempting to split it.");
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntilGone(box));
+    ExpectSplitAsksForAFile(program);
+    if (HasFatalFailure()) return;
 
     Click(program.Control(IDC_BROWSE));
     HWND open = program.WaitForOwned();

@@ -21,8 +21,6 @@ set(ansi_only kernel32!WinExec kernel32!LoadModule kernel32!OpenFile kernel32!_l
 # What the static runtime linked into the program imports itself, none of it with
 # a path or a text of ours.
 set(runtime_imports
-  # crt2.o, MinGW's start-up code: reads only dwFlags and wShowWindow, for WinMain's show code.
-  kernel32!GetStartupInfoA
   # winpthreads, under libstdc++'s static-local guards and exception pool: unnamed events.
   kernel32!CreateEventA
   # winpthreads' condition variables (same users): an unnamed semaphore.
@@ -178,4 +176,5 @@ endif()
 if(report)
   message(FATAL_ERROR "${report}")
 endif()
-message(STATUS "${PROGRAM}: ${imports} imports, no ANSI entry point of ${checked_dlls}")
+list(JOIN checked_dlls ", " dlls)
+message(STATUS "${PROGRAM}: ${imports} imports, no ANSI entry point of ${dlls}")

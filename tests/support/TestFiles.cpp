@@ -199,8 +199,16 @@ std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
+// A file or folder on disk: a device name such as COM2.txt, which the
+// system's attribute and search calls answer for in any folder, is not one.
 bool FileExists(const std::string& path) {
-  return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  const HANDLE handle = CreateFileW(SystemPath(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool onDisk = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return onDisk;
 }
 
 uint64_t FileSizeOf(const std::string& path) {

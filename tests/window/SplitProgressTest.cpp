@@ -133,15 +133,12 @@ TEST_F(SplitProgressTest, CommandSentDuringTheSplitRunsAfterIt) {
   script.Then([&] {
     Open(source);
     window = viewer.m_hWnd;
-    HWND box = Item(IDC_POSITION);
     const std::string part = dir.File("File_1.txt");
-    sender = std::thread([&, box, part] {
-      auto shown = [box] {
-        char text[32] = {};
-        ::GetWindowTextA(box, text, sizeof text);  // answered from the split's own peeks
-        return std::strtoull(text, nullptr, 10);
-      };
-      while (!stop && shown() <= 2047) ::Sleep(10);
+    sender = std::thread([&, part] {
+      // Sent as soon as the split has begun, so that it is answered at the
+      // split's first peek: on a fast machine a split of 1 GiB from the page
+      // cache takes well under a second.
+      while (!stop && !FileExists(part)) ::Sleep(1);
       if (stop) return;
       ::SendMessageA(window, WM_COMMAND, IDC_END, 0);
       // Answered while the part was still being written.
