@@ -54,7 +54,9 @@ double Now() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Time spent inside WM_SETTEXT of each of the viewer's boxes.
+// Time spent inside WM_SETTEXT of each of the viewer's boxes. A wide
+// procedure, as the program's own: an ANSI one would have every text the
+// program sets converted to the code page and back on the way through.
 class SetTextClock {
  public:
   void Attach(HWND viewer) {
@@ -62,7 +64,7 @@ class SetTextClock {
     for (size_t k = 0; k < std::size(kBoxes); ++k) {
       HWND box = ::GetDlgItem(viewer, kBoxes[k]);
       m_procs[k] = reinterpret_cast<WNDPROC>(
-          ::SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+          ::SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
     }
   }
   void Reset() { m_display = m_others = m_gets = 0; }
@@ -78,9 +80,9 @@ class SetTextClock {
     while (kBoxes[k] != id) ++k;
     const bool set = message == WM_SETTEXT;
     const bool get = message == WM_GETTEXT || message == WM_GETTEXTLENGTH;
-    if (!set && !get) return ::CallWindowProcA(self->m_procs[k], box, message, wParam, lParam);
+    if (!set && !get) return ::CallWindowProcW(self->m_procs[k], box, message, wParam, lParam);
     const double start = Now();
-    const LRESULT result = ::CallWindowProcA(self->m_procs[k], box, message, wParam, lParam);
+    const LRESULT result = ::CallWindowProcW(self->m_procs[k], box, message, wParam, lParam);
     const double spent = Now() - start;
     if (get) {
       self->m_gets += spent;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CFindDlg.h"
+#include "CWnd.h"
 #include "TemplateChecks.h"
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
@@ -65,7 +66,7 @@ class FindTest : public ViewerTest {
   void FindInDialog(const std::string& text, bool matchCase) const {
     HWND dialog = FindDialog();
     ASSERT_NE(dialog, nullptr) << "no Find dialog";
-    ::SetWindowTextA(::GetDlgItem(dialog, IDC_FIND_TEXT), text.c_str());
+    CWnd::SetTextOf(::GetDlgItem(dialog, IDC_FIND_TEXT), text.c_str());  // UTF-8
     ::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_SETCHECK,
                    matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
     PressIn(dialog, IDOK);
@@ -306,6 +307,40 @@ TEST_F(FindTest, NoMatchSaysSoWithTheTextAndLeavesTheViewAndTheOffset) {
     ExpectBlock("efgh", 8);
     Click(IDOK);  // the offset stayed after the block
     ExpectBlock("ijkl", 12);
+    Close();
+  });
+  script.Run(viewer);
+}
+
+// Text typed in any script is looked for as the code page (1252 here) writes
+// it, as the block shows it; what the code page cannot write is not there.
+TEST_F(FindTest, TypedTextIsFoundAsTheCodePageWritesItAndSelectedWhole) {
+  const std::string typed = u8"Gr\u00f6\u00dfe";
+  const std::string other = u8"\u041e\u0442\u0447\u0451\u0442";
+  script.Then([&] {
+    OpenWithJumpFour(std::string("x ??????. ") +
+                     "Gr\xF6\xDF"
+                     "e \x80 ok");
+    SetJump(9);
+    PressCtrlF(IDOK);
+  });
+  script.Then([&] {
+    HoldCtrl(false);
+    FindInDialog(typed, false);
+  });
+  script.Then([&] {
+    // Five characters, two of them above 0x7F, each one unit in the box.
+    ExpectMatch(u8"Gr\u00f6\u00dfe \u20ac o", 19, 5);
+    PressCtrlF(IDC_DISPLAY);
+  });
+  script.Then([&] {
+    HoldCtrl(false);
+    FindInDialog(other, false);  // the file's "??????" is not it
+  });
+  script.Then([&] {
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    ExpectNotFound(boxes.Boxes()[0], "Cannot find \"" + other + "\".");
+    ExpectBlock(u8"Gr\u00f6\u00dfe \u20ac o", 19);
     Close();
   });
   script.Run(viewer);

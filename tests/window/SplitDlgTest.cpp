@@ -10,6 +10,7 @@
 #include "SplitTestSupport.h"
 #include "TemplateChecks.h"
 #include "ViewerTestApp.h"
+#include "WideText.h"
 #include "WindowHarness.h"
 #include "resource.h"
 
@@ -27,6 +28,14 @@ const char kMaskTooLong[] = "Please enter no more than 30 characters.";
 
 const std::string kMask30(30, 'm');
 const std::string kMask31(31, 'm');
+// The limit counts characters, not the bytes of their UTF-8: two each here.
+std::string Cyrillic(size_t count) {
+  std::string mask;
+  for (size_t i = 0; i < count; ++i) mask += u8"\u0436";
+  return mask;
+}
+const std::string kCyrillicMask30 = Cyrillic(30);
+const std::string kCyrillicMask31 = Cyrillic(31);
 
 // In template order, which is also the tab order; edit boxes with what they
 // show once the dialog is up.
@@ -222,6 +231,23 @@ const EdgeCase kEdgeCases[] = {
      kClosed,
      kAnyFocus,
      false},
+    {"CyrillicMaskOf31CharactersIsRefusedTwice",
+     {Typed(IDC_MASK, kCyrillicMask31.c_str()), Clicked(IDOK)},
+     {kMaskTooLong, kMaskTooLong},
+     kStaysOpen,
+     {EqualSize, 0, kCyrillicMask31, 1, 0, ".txt"},
+     {0, "0", true, "0", false, kCyrillicMask31, ".txt", "1"},
+     IDC_MASK,
+     true},
+    {"CyrillicMaskOf30CharactersAndAnExtensionInGreekAreTaken",
+     {Typed(IDC_MASK, kCyrillicMask30.c_str()), Typed(IDC_EXTENSION, u8".\u03ba\u03b5\u03af"),
+      Clicked(IDOK)},
+     {},
+     IDOK,
+     {EqualSize, 0, kCyrillicMask30, 1, 0, u8".\u03ba\u03b5\u03af"},
+     kClosed,
+     kAnyFocus,
+     false},
     // The mode is read before the failing box; the push puts back what the
     // record holds from that box on, the extension edited since included.
     {"BadIncrementerThenAModeButtonShowsOneMessageAndRestoresTheBoxes",
@@ -263,7 +289,7 @@ TEST_P(SplitDlgEdgeTest, ActsOnWhatWasTyped) {
           ::SendMessageA(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
                          reinterpret_cast<LPARAM>(&to));
           EXPECT_EQ(from, 0u);
-          EXPECT_EQ(to, TextOf(box).size());
+          EXPECT_EQ(to, WideLength(TextOf(box)));  // the box counts UTF-16 units
         }
       }
       dialog.EndDialog(kEndedByTest);

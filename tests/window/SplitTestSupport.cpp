@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CWnd.h"
 #include "resource.h"
 
 namespace {
@@ -64,7 +65,7 @@ void Do(HWND dialog, const Action& action) {
   HWND control = ::GetDlgItem(dialog, action.id);
   ASSERT_NE(control, nullptr) << "no control " << action.id;
   if (action.typed != nullptr) {
-    ::SetWindowTextA(control, action.typed);
+    CWnd::SetTextOf(control, action.typed);  // UTF-8, any script
   } else {
     ::SendMessageA(control, BM_CLICK, 0, 0);
   }

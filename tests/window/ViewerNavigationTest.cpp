@@ -273,4 +273,24 @@ TEST_F(ViewerNavigationTest, TextTypedIntoTheDisplayIsReplacedAndNeverWritten) {
   EXPECT_EQ(ReadBytes(path), kFourBlocks);
 }
 
+// Bytes above 0x7F show as the system's ANSI code page (1252 here) reads
+// them, as ever; what the box holds, in any script, comes back unchanged from
+// a pull and the push after it.
+TEST_F(ViewerNavigationTest, HighBytesShowAsTheCodePageReadsThemAndTypedTextSurvivesAPush) {
+  script.Then([&] {
+    OpenWithJumpFour("caf\xE9\x80\x81\xFF!");
+    SetJump(8);
+    Click(IDC_BEGINNING);
+    ExpectBlock(u8"caf\u00e9\u20ac\u0081\u00ff!", 8);
+    const std::string typed = u8"\u041e\u0442\u0447\u0451\u0442 \U0001F4C4 e\u0301 \u65e5\u672c";
+    Type(IDC_DISPLAY, typed);
+    SetJump(4);  // pulls every box, sets the jump, pushes them all
+    EXPECT_EQ(Text(IDC_DISPLAY), typed);
+    EXPECT_EQ(Text(IDC_JUMP), "4");
+    Close();
+  });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 }  // namespace
