@@ -89,6 +89,21 @@ TEST(DeviceFile, SplitIntoAPipeStops) {
   ExpectSplitStopsAtPart(rig, options, 1);
 }
 
+// A mask or extension holding a character no Windows file system takes in a
+// name: the first part cannot be opened, and nothing is written under another
+// name (Wine would write "a:b1.txt" as such, NTFS a stream of a file "a").
+TEST(DeviceFile, SplitIntoANameWindowsCannotTakeStopsAtTheFirstPart) {
+  for (const char* name : {"a?b", "a:b", "a*b", "a|b"}) {
+    SCOPED_TRACE(name);
+    SplitRig rig;
+    SplitOptions options = rig.Options(EqualSize, 40);
+    options.mask = rig.dir.File(name);
+    rig.OpenSource(PatternBytes(100, 44));
+    ExpectSplitStopsAtPart(rig, options, 1);
+    EXPECT_EQ(Listing(rig.dir), (Strings{rig.source}));
+  }
+}
+
 TEST(DeviceFile, SplitWithTheMaskComStopsAtCom1) {
   SplitRig rig;
   SplitOptions options = rig.Options(EqualSize, 40);
