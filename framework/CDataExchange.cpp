@@ -90,6 +90,14 @@ HWND DialogItem(CWnd* window, int id) {
 
 bool Saving(const CDataExchange* pDX) { return pDX->m_bSaveAndValidate && !pDX->Failed(); }
 
+// The one body of the range checks, for either kind of number.
+template <class Number>
+void CheckRange(CDataExchange* pDX, Number value, Number min, Number max) {
+  if (Saving(pDX) && (value < min || value > max)) {
+    FailWith(pDX, FillIn(kRangeMessage, {std::to_string(min), std::to_string(max)}));
+  }
+}
+
 }  // namespace
 
 CDataExchange::CDataExchange(CWnd* window, bool saveAndValidate)
@@ -190,18 +198,6 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count) {
   HWND control = pDX->LastControl();
   if (control != nullptr) ::SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(count), 0);
 }
-
-namespace {
-
-// The one body of the range checks, for either kind of number.
-template <class Number>
-void CheckRange(CDataExchange* pDX, Number value, Number min, Number max) {
-  if (Saving(pDX) && (value < min || value > max)) {
-    FailWith(pDX, FillIn(kRangeMessage, {std::to_string(min), std::to_string(max)}));
-  }
-}
-
-}  // namespace
 
 void DDV_MinMaxUInt(CDataExchange* pDX, uint32_t value, uint32_t min, uint32_t max) {
   CheckRange(pDX, value, min, max);

@@ -71,7 +71,7 @@ bool IsPlainRelative(const std::wstring& path) {
 std::wstring FullPathOf(const std::wstring& path, DWORD* error) {
   std::wstring from = path;
   if (IsPlainRelative(path)) {
-    const std::wstring entered = EnteredFolder();
+    const std::wstring& entered = EnteredFolder();
     if (!entered.empty()) from = entered + path;
   }
   std::wstring full(MAX_PATH, L'\0');
