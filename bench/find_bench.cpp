@@ -1,10 +1,12 @@
 // find_bench: times one search of a file through the viewer's search (the
-// block reader opened on it, then CTextFinder::FindNext from its first
-// block), and reports where the match is and the peak memory of the process.
+// block reader opened on it, then CTextFinder::Find down from its first block,
+// or with --up up from its last block, as Shift+F3 after End), and reports
+// where the match is and the peak memory of the process.
 //
-//   find_bench [--ignore-case] FILE TEXT
+//   find_bench [--ignore-case] [--up] FILE TEXT
 //
-// Prints one line: mode=core seconds=S found=OFFSET|none bytes=B peak_bytes=P
+// Prints one line: mode=core|core-up seconds=S found=OFFSET|none length=L
+// bytes=B peak_bytes=P
 // The time covers the search and the showing of the block at the match.
 #include <chrono>
 #include <cinttypes>
@@ -51,7 +53,7 @@ uint64_t PeakMemoryBytes() {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: find_bench [--ignore-case] FILE TEXT\n");
+  std::fprintf(stderr, "usage: find_bench [--ignore-case] [--up] FILE TEXT\n");
   return 2;
 }
 
@@ -60,9 +62,15 @@ int Usage() {
 int main(int argc, char** argv) {
   int arg = 1;
   bool matchCase = true;
-  if (arg < argc && std::strcmp(argv[arg], "--ignore-case") == 0) {
-    matchCase = false;
-    ++arg;
+  FindDirection direction = FindDirection::down;
+  for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; ++arg) {
+    if (std::strcmp(argv[arg], "--ignore-case") == 0) {
+      matchCase = false;
+    } else if (std::strcmp(argv[arg], "--up") == 0) {
+      direction = FindDirection::up;
+    } else {
+      return Usage();
+    }
   }
   if (argc - arg != 2) return Usage();
   const std::string path = argv[arg];
@@ -76,8 +84,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     CTextFinder finder(reader);
+    if (direction == FindDirection::up) reader.End();
     const auto start = std::chrono::steady_clock::now();
-    const CTextFinder::Result result = finder.FindNext(text, matchCase);
+    const CTextFinder::Result result = finder.Find(text, matchCase, direction);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char found[32] = "none";
@@ -89,8 +98,11 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    std::printf("mode=core seconds=%.6f found=%s bytes=%" PRIu64 " peak_bytes=%" PRIu64 "\n",
-                seconds, found, reader.FileSize(), PeakMemoryBytes());
+    std::printf("mode=%s seconds=%.6f found=%s length=%u bytes=%" PRIu64 " peak_bytes=%" PRIu64
+                "\n",
+                direction == FindDirection::up ? "core-up" : "core", seconds, found,
+                result == CTextFinder::found ? finder.MatchLength() : 0u, reader.FileSize(),
+                PeakMemoryBytes());
   } catch (const CFileException& error) {
     std::fprintf(stderr, "file error: %s\n", error.GetErrorMessage().c_str());
     return 1;

@@ -3,15 +3,23 @@
 // the open-file dialog, then Next, Back, End and Go run in turn over the last
 // DATA_BYTES of the file, each one showing a block it did not show before.
 //
-//   window_nav_bench SOURCE DATA_BYTES [REPEATS]
+//   window_nav_bench SOURCE DATA_BYTES [REPEATS] [--hex]
+//
+// With --hex the "Hex" box is clicked once the file is open (untimed), so that
+// every command shows its block as a hex dump. SOURCE comes first because the
+// application opens its first argument at start, as "Open with" would.
 //
 // Each command is timed from its WM_COMMAND arriving at the viewer until the
 // handler returns, by which time the display box holds the new block (checked
-// afterwards, with the position, against the file's bytes). The text sets of
-// the boxes are timed on their own inside a subclass of each box, so that the
-// command's time splits into the display box's text set and everything else,
-// the program's own share. Between commands the window is painted, untimed,
-// as it would be before a user's next press. Prints one line per command:
+// afterwards, with the position and the encoding's name, against what the
+// reader's rules make of the file's bytes). The text sets of the boxes are
+// timed on their own inside a subclass of each box, so that the command's time
+// splits into the display box's text set and everything else, the program's
+// own share. Between commands the window is painted, untimed, as it would be
+// before a user's next press. Prints the view and the encodings the checked
+// blocks were shown in (the names joined by "+", to the end of the line, as
+// "UTF-16 LE" holds a space), then one line per command:
+//   view=text encodings=UTF-8
 //   command=Next reps=R command_ms=C display_set_ms=D other_sets_ms=O gets_ms=G
 //   own_ms=W own_share=F code_ms=K
 // each figure the median over the repeats: D the display box's WM_SETTEXT, O
@@ -30,12 +38,11 @@
 #include <string>
 #include <vector>
 
+#include "BlockText.h"
 #include "CBlockReader.h"
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
-#include "LegacyText.h"
 #include "ViewerDriving.h"
-#include "ZeroScan.h"
 #include "resource.h"
 
 namespace {
@@ -101,6 +108,21 @@ class SetTextClock {
 
 SetTextClock* SetTextClock::s_clock = nullptr;
 
+// The name the encoding box shows, written out here so that a wrong name fails.
+const char* ShownName(BlockEncoding encoding) {
+  switch (encoding) {
+    case BlockEncoding::utf8:
+      return "UTF-8";
+    case BlockEncoding::utf16le:
+      return "UTF-16 LE";
+    case BlockEncoding::utf16be:
+      return "UTF-16 BE";
+    case BlockEncoding::ansi:
+      return "ANSI";
+  }
+  return "?";
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -115,14 +137,16 @@ struct Figures {
 
 class Driver {
  public:
-  Driver(std::string path, std::string folder, uint64_t size, uint64_t dataStart, std::string data,
-         int repeats)
+  Driver(std::string path, std::string folder, uint64_t size, FileMark mark, uint64_t dataStart,
+         std::string data, int repeats, bool hex)
       : m_path(std::move(path)),
         m_folder(std::move(folder)),
         m_size(size),
+        m_mark(mark),
         m_dataStart(dataStart),
         m_data(std::move(data)),
-        m_repeats(repeats) {}
+        m_repeats(repeats),
+        m_hex(hex) {}
 
   void Start() {
     s_driver = this;
@@ -137,6 +161,12 @@ class Driver {
   bool Done() const { return m_state == State::done && m_error.empty(); }
   const std::string& Error() const { return m_error; }
   const std::vector<Figures>& Results() const { return m_results; }
+  // The encodings of the blocks checked, each once, in the order first seen.
+  std::string Encodings() const {
+    std::string names;
+    for (const char* name : m_encodings) names += (names.empty() ? "" : "+") + std::string(name);
+    return names;
+  }
 
  private:
   enum class State { start, browsing, measuring, done };
@@ -215,16 +245,32 @@ class Driver {
     figures.own.push_back(total - m_clock.Display());
     figures.code.push_back(total - m_clock.Display() - m_clock.Others());
     if (m_clock.Display() == 0) return Fail(std::string(figures.command) + " set no display");
-    const uint64_t jump = m_jump;
-    const std::string block = m_data.substr(end - jump - m_dataStart, jump);
-    // The box shows the bytes as the code page reads them, in UTF-8.
-    const std::string expected =
-        LegacyToUtf8(block.data(), LengthToFirstZero(block.data(), block.size()));
-    if (CWnd::TextOf(Item(IDC_DISPLAY)) != expected ||
+    const uint64_t blockStart = end - m_jump;
+    const char* block = m_data.data() + (blockStart - m_dataStart);
+    const BlockEncoding encoding =
+        MakeBlockText(m_expected, block, m_jump, m_mark, blockStart, end == m_size);
+    // Offsets past 32 bits take 16 digits in every line of a large file's dump.
+    if (m_hex) MakeHexDump(m_expected, block, m_jump, blockStart, m_size >> 32 != 0);
+    const char* name = ShownName(encoding);
+    if (CWnd::TextOf(Item(IDC_DISPLAY)) != m_expected ||
         CWnd::TextOf(Item(IDC_POSITION)) != std::to_string(end)) {
       return Fail(std::string(figures.command) + ": not the block ending at " +
                   std::to_string(end) + " (position " + CWnd::TextOf(Item(IDC_POSITION)) + ")");
     }
+    if (CWnd::TextOf(Item(IDC_ENCODING)) != name) {
+      return Fail(std::string(figures.command) + ": the block ending at " + std::to_string(end) +
+                  " named " + CWnd::TextOf(Item(IDC_ENCODING)) + ", not " + name);
+    }
+    if (std::find(m_encodings.begin(), m_encodings.end(), name) == m_encodings.end()) {
+      m_encodings.push_back(name);
+    }
+  }
+
+  // The view the commands are timed in: the check box clicked as a user would.
+  bool ChooseView() {
+    if (!m_hex) return true;
+    ::SendMessageA(Item(IDC_HEX), BM_CLICK, 0, 0);
+    return ::IsDlgButtonChecked(Viewer(), IDC_HEX) == BST_CHECKED;
   }
 
   void Measure() {
@@ -233,6 +279,7 @@ class Driver {
                  : 0;
     const uint64_t j = m_jump;
     if (m_data.size() < (m_repeats + 3) * 2 * j) return Fail("too little data for the repeats");
+    if (!ChooseView()) return Fail("the Hex box did not take the click");
     m_clock.Attach(Viewer());
     const uint64_t first = m_dataStart + j;  // the end of the data's first block
 
@@ -265,9 +312,13 @@ class Driver {
   const std::string m_path;
   const std::string m_folder;
   const uint64_t m_size;
+  const FileMark m_mark;
   const uint64_t m_dataStart;
   const std::string m_data;
   const int m_repeats;
+  const bool m_hex;
+  CString m_expected;  // keeps its room from check to check
+  std::vector<const char*> m_encodings;
   uint32_t m_jump = 0;
   State m_state = State::start;
   bool m_wentToFolder = false;
@@ -281,15 +332,19 @@ class Driver {
 
 Driver* Driver::s_driver = nullptr;
 
-// The last count bytes of the file, read before the viewer holds it.
-bool ReadTail(const std::string& path, uint64_t count, uint64_t* size, std::string* data) {
+// The file's mark and its last count bytes, read before the viewer holds it.
+bool ReadEnds(const std::string& path, uint64_t count, uint64_t* size, FileMark* mark,
+              std::string* data) {
   HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER length = {};
   ::GetFileSizeEx(file, &length);
   *size = static_cast<uint64_t>(length.QuadPart);
-  bool ok = count <= *size;
+  char head[3] = {};
+  DWORD headCount = 0;
+  bool ok = count <= *size && ::ReadFile(file, head, sizeof head, &headCount, nullptr);
+  *mark = MarkOf(head, headCount);
   if (ok) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(*size - count);
@@ -303,13 +358,15 @@ bool ReadTail(const std::string& path, uint64_t count, uint64_t* size, std::stri
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: window_nav_bench SOURCE DATA_BYTES [REPEATS]\n");
+  std::fprintf(stderr, "usage: window_nav_bench SOURCE DATA_BYTES [REPEATS] [--hex]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool hex = argc > 3 && std::string(argv[argc - 1]) == "--hex";
+  if (hex) --argc;
   if (argc != 3 && argc != 4) return Usage();
   char* end = nullptr;
   const unsigned long long dataBytes = std::strtoull(argv[2], &end, 10);
@@ -321,8 +378,9 @@ int main(int argc, char** argv) {
   char* name = nullptr;
   if (::GetFullPathNameA(argv[1], MAX_PATH, full, &name) == 0 || name == nullptr) return Usage();
   uint64_t size = 0;
+  FileMark mark = FileMark::none;
   std::string data;
-  if (!ReadTail(full, dataBytes, &size, &data)) {
+  if (!ReadEnds(full, dataBytes, &size, &mark, &data)) {
     std::fprintf(stderr, "cannot read the last %llu bytes of %s\n", dataBytes, full);
     return 1;
   }
@@ -331,7 +389,7 @@ int main(int argc, char** argv) {
   const std::string folder = full;
   ::SetCurrentDirectoryA(folder.c_str());
 
-  Driver driver(path, folder, size, size - dataBytes, std::move(data), repeats);
+  Driver driver(path, folder, size, mark, size - dataBytes, std::move(data), repeats, hex);
   driver.Start();
   theApp.InitInstance();
   driver.Stop();
@@ -340,6 +398,7 @@ int main(int argc, char** argv) {
                  driver.Error().empty() ? "did not finish" : driver.Error().c_str());
     return 1;
   }
+  std::printf("view=%s encodings=%s\n", hex ? "hex" : "text", driver.Encodings().c_str());
   for (const Figures& f : driver.Results()) {
     const double total = Median(f.total), own = Median(f.own);
     std::printf(

@@ -37,8 +37,26 @@ void CBlockReader::ShowBlock(const char* buffer, uint32_t count, bool withText) 
   m_shownStart = end - count;
   ++m_shownSerial;
   m_owner.PullFields();
-  if (withText) MakeBlockText(m_displayText, buffer, count);
+  if (withText) MakeDisplay(buffer, count);
   m_position = end;
+  m_owner.PushFields();
+}
+
+void CBlockReader::MakeDisplay(const char* data, uint32_t count) {
+  if (data != m_shownBytes.data()) m_shownBytes.assign(data, count);
+  const bool hex = m_form == BlockForm::hex;
+  m_shownEncoding = MakeBlockText(hex ? m_scratch : m_displayText, data, count, m_mark,
+                                  m_shownStart, m_shownStart + count >= m_measuredSize);
+  m_encoding = EncodingName(m_shownEncoding);
+  if (hex) MakeHexDump(m_displayText, data, count, m_shownStart, m_measuredSize >> 32 != 0);
+}
+
+void CBlockReader::ShowAs(BlockForm form) {
+  m_form = form;
+  // Nothing shown yet: the first block will be shown in the new form.
+  if (!m_isOpen || m_encoding.empty()) return;
+  m_owner.PullFields();
+  MakeDisplay(m_shownBytes.data(), static_cast<uint32_t>(m_shownBytes.size()));
   m_owner.PushFields();
 }
 
@@ -71,17 +89,21 @@ void CBlockReader::PieceRun::Settle() {
   const uint32_t count = m_owedCount;
   if (count == 0) return;
   m_owedCount = 0;
-  MakeBlockText(m_reader.m_displayText, m_buffers[m_last], count);
+  m_reader.MakeDisplay(m_buffers[m_last], count);
 }
 
 bool CBlockReader::Open(const CString& path, CFileException* error) {
   Close();
   if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive, error)) return false;
   m_isOpen = true;
+  char head[3] = {};
+  m_mark = MarkOf(head, m_file.Read(head, sizeof head));
   m_owner.PullFields();
   m_measuredSize = m_file.SeekToEnd();
   m_fileSize = m_measuredSize;
   m_position = m_file.Seek(0);
+  m_encoding.clear();
+  m_shownBytes.clear();
   m_owner.PushFields();
   Next();
   return true;
@@ -162,11 +184,15 @@ void CBlockReader::Rewind() {
   if (m_isOpen) m_file.Seek(0);
 }
 
-uint64_t CBlockReader::Search(const TextSearch& search, uint64_t from) {
+uint64_t CBlockReader::Search(const TextSearch& search, uint64_t from, bool backward,
+                              uint32_t* length) {
   // Past the end nothing can start; the size cannot change while the file is ours.
-  if (!m_isOpen || from >= m_measuredSize) return TextSearch::notFound;
+  if (!m_isOpen) return TextSearch::notFound;
+  if (backward ? from == 0 : from >= m_measuredSize) return TextSearch::notFound;
   const uint64_t offset = m_file.GetPosition();
-  const uint64_t found = search.FindInFile(m_file, from);
+  const uint64_t found = backward
+                             ? search.FindLastInFile(m_file, std::min(from, m_measuredSize), length)
+                             : search.FindInFile(m_file, from, length);
   m_file.Seek(static_cast<int64_t>(offset));
   return found;
 }

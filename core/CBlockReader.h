@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "BlockText.h"
 #include "CFile.h"
 #include "CString.h"
 #include "ReaderOwner.h"
 
 class TextSearch;
+
+// How the display box shows a block: as text, or as a dump of its bytes in hex.
+enum class BlockForm { text, hex };
 
 class CBlockReader {
  public:
@@ -46,15 +51,27 @@ class CBlockReader {
   // which a pull refills from its control, nothing but Open changes it.
   uint64_t FileSize() const { return m_measuredSize; }
   uint32_t JumpAmount() const { return m_jump; }
+  // What the open file's first bytes say about its encoding.
+  FileMark Mark() const { return m_mark; }
+
+  // Shows the block on display, and every block after it, in the given form.
+  void ShowAs(BlockForm form);
+  BlockForm Form() const { return m_form; }
+  // The bytes of the block on display, and how they were read for its text.
+  const std::string& ShownBytes() const { return m_shownBytes; }
+  BlockEncoding ShownEncoding() const { return m_shownEncoding; }
 
   // For searching: where the block on display starts, and a count that moves
   // on each time a block is shown, so that a caller can tell whether the block
   // it showed is still the one on display.
   uint64_t ShownBlockStart() const { return m_shownStart; }
   uint64_t ShownBlockSerial() const { return m_shownSerial; }
-  // The offset of the first match at or after from, or TextSearch::notFound;
-  // the file offset is as it was afterwards.
-  uint64_t Search(const TextSearch& search, uint64_t from);
+  // The offset of the first match at or after from, or backward of the last
+  // one that starts before from, or TextSearch::notFound; the match's length
+  // in bytes goes to *length when given. The file offset is as it was
+  // afterwards.
+  uint64_t Search(const TextSearch& search, uint64_t from, bool backward = false,
+                  uint32_t* length = nullptr);
   // Shows the block that starts at offset, as GoTo to offset + J would.
   void ShowBlockAt(uint64_t offset);
 
@@ -93,10 +110,15 @@ class CBlockReader {
   CString m_jumpToText;
   uint64_t m_position = 0;
   uint64_t m_fileSize = 0;
+  // How the block on display was read ("UTF-8", "ANSI", ...); empty until one is shown.
+  CString m_encoding;
 
  private:
   // Without withText the display text is left as it is (see PieceRun).
   void ShowBlock(const char* buffer, uint32_t count, bool withText = true);
+  // Keeps the block on display, which starts at m_shownStart, and makes its
+  // display text and encoding name.
+  void MakeDisplay(const char* data, uint32_t count);
 
   ReaderOwner& m_owner;
   CFile m_file;
@@ -106,6 +128,11 @@ class CBlockReader {
   // Where the block on display starts, and how many blocks were shown so far.
   uint64_t m_shownStart = 0;
   uint64_t m_shownSerial = 0;
+  FileMark m_mark = FileMark::none;
+  BlockForm m_form = BlockForm::text;
+  BlockEncoding m_shownEncoding = BlockEncoding::utf8;
+  std::string m_shownBytes;  // of the block on display, for showing it in another form
+  CString m_scratch;         // the text a hex view decodes only for its encoding's name
 };
 
 // The message for a jump amount or jump point the reader refuses.

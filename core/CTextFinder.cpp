@@ -1,27 +1,26 @@
 #include "CTextFinder.h"
 
-#include <string>
-
-#include "LegacyText.h"
 #include "TextSearch.h"
 
 CTextFinder::CTextFinder(CBlockReader& reader) : m_reader(reader) {}
 
-CTextFinder::Result CTextFinder::FindNext(const CString& text, bool matchCase) {
+CTextFinder::Result CTextFinder::Find(const CString& text, bool matchCase,
+                                      FindDirection direction) {
   if (!m_reader.IsOpen()) return noFile;
-  // The file holds text as the legacy code page writes it; a character with
-  // no form there cannot be in it as typed.
-  std::string bytes;
-  if (text.empty() || !Utf8ToLegacy(text, bytes)) return notFound;
+  const TextSearch search(text, matchCase, m_reader.Mark());
+  if (search.MaxLength() == 0) return notFound;
+  uint64_t from = m_reader.ShownBlockStart();
+  const bool up = direction == FindDirection::up;
   // Any block shown since, by a navigation command or another file, starts
   // the search afresh from what is on display.
-  const bool afterMatch = m_haveMatch && m_matchSerial == m_reader.ShownBlockSerial();
-  const uint64_t from = afterMatch ? m_match + 1 : m_reader.ShownBlockStart();
-  const uint64_t at = m_reader.Search(TextSearch(bytes, matchCase), from);
+  if (!up && m_haveMatch && m_matchSerial == m_reader.ShownBlockSerial()) from = m_match + 1;
+  uint32_t length = 0;
+  const uint64_t at = m_reader.Search(search, from, up, &length);
   if (at == TextSearch::notFound) return notFound;
   m_reader.ShowBlockAt(at);
   m_haveMatch = true;
   m_match = at;
+  m_matchLength = length;
   m_matchSerial = m_reader.ShownBlockSerial();
   return found;
 }

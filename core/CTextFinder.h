@@ -7,27 +7,37 @@
 #include "CBlockReader.h"
 #include "CString.h"
 
+// Towards the end of the file, or towards its start.
+enum class FindDirection { down, up };
+
 class CTextFinder {
  public:
+  using FindDirection = ::FindDirection;
   enum Result { noFile, found, notFound };
 
   explicit CTextFinder(CBlockReader& reader);
 
-  // Looks for text, UTF-8 as typed, forward to the end of the file, as the
-  // legacy code page writes it: a text it cannot write, like an empty one, is
-  // not looked for. Searches from one byte after the last match while the
-  // block that match showed is still on display, else from the start of the
-  // block on display. A match is shown as the block that begins at it, so
-  // that Back, Next and End go on from there. Otherwise the view and the file
-  // offset stay as they were.
-  Result FindNext(const CString& text, bool matchCase);
+  // Looks for text, UTF-8 as typed, as the open file holds text (see
+  // TextSearch): in a UTF-16 file as UTF-16, in any other as UTF-8 and as
+  // the legacy code page writes it; without matchCase in any case. An empty
+  // text is not looked for.
+  // Down looks from one byte after the last match while the block that match
+  // showed is still on display, else from the start of the block on display,
+  // to the end of the file. Up looks for the last match that starts before
+  // the start of the block on display, which after a match is the match
+  // itself. A match is shown as the block that begins at it, so that Back,
+  // Next and End go on from there. Otherwise the view and the file offset
+  // stay as they were.
+  Result Find(const CString& text, bool matchCase, FindDirection direction);
 
-  // Where the last match starts.
+  // Where the last match starts, and how many bytes of the file it takes.
   uint64_t MatchOffset() const { return m_match; }
+  uint32_t MatchLength() const { return m_matchLength; }
 
  private:
   CBlockReader& m_reader;
   bool m_haveMatch = false;
   uint64_t m_match = 0;
+  uint32_t m_matchLength = 0;
   uint64_t m_matchSerial = 0;  // the reader's count of blocks shown once it was shown
 };

@@ -1,10 +1,10 @@
 #include "CDataExchange.h"
 
-#include <initializer_list>
 #include <string>
 #include <type_traits>
 
 #include "CWnd.h"
+#include "FillIn.h"
 #include "MessageBox.h"
 #include "NumberText.h"
 #include "WideText.h"
@@ -15,18 +15,6 @@ const char kPositiveIntegerMessage[] = "Please enter a positive integer.";
 const char kIntegerMessage[] = "Please enter an integer.";
 const char kMaxCharsMessage[] = "Please enter no more than %1 characters.";
 const char kRangeMessage[] = "Please enter an integer between %1 and %2.";
-
-// The message with %1, %2 ... replaced by the given texts in turn.
-CString FillIn(const char* message, std::initializer_list<std::string> values) {
-  CString text = message;
-  char marker[] = "%1";
-  for (const std::string& value : values) {
-    const auto at = text.find(marker);
-    if (at != CString::npos) text.replace(at, 2, value);
-    ++marker[1];
-  }
-  return text;
-}
 
 void FailWith(CDataExchange* pDX, const CString& message) {
   AfxMessageBox(message.c_str());

@@ -126,7 +126,19 @@ bool CDialog::PreTranslateInLoop(MSG& msg) {
   return false;
 }
 
+bool CDialog::LoadAccelerators(UINT id) {
+  CWinApp* app = AfxGetApp();
+  HINSTANCE instance = app != nullptr ? app->m_hInstance : ::GetModuleHandleW(nullptr);
+  m_accelerators = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(id));
+  return m_accelerators != nullptr;
+}
+
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  // Sent as WM_COMMAND through the window procedure, where a file error that
+  // the command meets is reported.
+  if (m_accelerators != nullptr && ::TranslateAcceleratorW(m_hWnd, m_accelerators, msg)) {
+    return TRUE;
+  }
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && !KeyDown(VK_SHIFT) &&
       !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) {
     SendMessage(WM_COMMAND, ID_HELP, 0);

@@ -31,8 +31,13 @@ class CDialog : public CWnd {
   virtual void OnCancel();
 
   // Walks the window chain from the target up to the dialog, then the
-  // dialog keys: F1 to help, Tab, Enter and Esc to the dialog manager.
+  // dialog's shortcuts (see LoadAccelerators), then the dialog keys: F1 to
+  // help, Tab, Enter and Esc to the dialog manager.
   BOOL PreTranslateMessage(MSG* msg) override;
+  // Takes the shortcut table id of the program's resources: its keys, in any
+  // of the dialog's controls, send the dialog their commands. False when the
+  // table is missing.
+  bool LoadAccelerators(UINT id);
   // Commands the dialog's map does not take go on to the application.
   bool OnUnhandledCommand(UINT id, UINT code) override;
 
@@ -50,6 +55,7 @@ class CDialog : public CWnd {
   static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   UINT m_templateId;
+  HACCEL m_accelerators = nullptr;  // a resource's: the system frees it with the program
   bool m_inModalLoop = false;
   INT_PTR m_modalResult = -1;
 };

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "FillIn.h"
+
 CFileException::CFileException(Cause cause, long osError, CString fullPath)
     : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fullPath)) {}
 
@@ -42,13 +44,6 @@ const char* CFileException::CauseTemplate(Cause cause) {
 }
 
 CString CFileException::GetErrorMessage() const {
-  CString text = CauseTemplate(m_cause);
   const CString name = m_strFileName.empty() ? CString("an unnamed file") : m_strFileName;
-  // Every template names the file once; replacing all keeps that true if one ever
-  // names it twice. The search resumes after the inserted name, which may itself
-  // contain "%1".
-  for (size_t at = text.find("%1"); at != CString::npos; at = text.find("%1", at + name.size())) {
-    text.replace(at, 2, name);
-  }
-  return text;
+  return FillIn(CauseTemplate(m_cause), {name});
 }

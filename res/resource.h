@@ -25,6 +25,12 @@
 #define IDC_JUMPTO 1006
 #define IDC_FILESIZE 1008
 #define IDC_POSITION 1009
+#define IDC_ENCODING 1019
+#define IDC_HEX 1020
+#define IDC_WRAP 1021
+
+// Viewer window: its shortcuts (Ctrl+F, F3, Shift+F3).
+#define IDR_VIEWER_KEYS 131
 
 // Split options dialog.
 #define IDC_MAXSIZE 1010
@@ -47,7 +53,7 @@
 #define IDM_ABOUTBOX 0x0010
 
 // Find dialog (dialog, controls), its system-menu entry and the viewer's
-// commands for Ctrl+F and F3.
+// commands for Ctrl+F, F3 and Shift+F3; its direction.
 #define IDD_FIND 130
 #define IDC_FIND_TEXT 1017
 #define IDC_MATCH_CASE 1018
@@ -55,5 +61,12 @@
 #define IDM_FIND 0x0020
 #define ID_FIND 32771
 #define ID_FIND_NEXT 32772
+#define ID_FIND_PREVIOUS 32773
+#define IDC_FIND_UP 1023
+#define IDC_FIND_DOWN 1024
+
+// The program's own messages.
+#define IDS_CANNOT_FIND 104
+#define IDS_NO_FILE_TO_SPLIT 105
 
 #endif

@@ -1,6 +1,5 @@
 #include "CViewerDlg.h"
 
-#include <algorithm>
 #include <string>
 
 #include "CAboutBox.h"
@@ -8,11 +7,9 @@
 #include "CFile.h"
 #include "CFileDialog.h"
 #include "CFileSplitter.h"
-#include "CFindDlg.h"
 #include "CMenu.h"
 #include "CPaintDC.h"
 #include "CSplitDlg.h"
-#include "CWaitCursor.h"
 #include "CWinApp.h"
 #include "MessageBox.h"
 #include "ResourceString.h"
@@ -33,8 +30,6 @@ constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWR
 // Often enough to be seen moving. Each repaint costs Wine about 2 ms, which at
 // ten a second came to 2% of a split from the page cache.
 constexpr ULONGLONG kProgressMilliseconds = 250;
-
-const char kNoFileToSplitMessage[] = "Please select a file to split before attempting to split it.";
 
 // Posted at start when the command line names a file: it opens once the
 // window is up, so that a box about it has the window to stand on.
@@ -59,6 +54,9 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnSplit>(IDC_SPLIT),
       Map::Command<&CViewerDlg::OnFind>(ID_FIND),
       Map::Command<&CViewerDlg::OnFindNext>(ID_FIND_NEXT),
+      Map::Command<&CViewerDlg::OnFindPrevious>(ID_FIND_PREVIOUS),
+      Map::Command<&CViewerDlg::OnHex>(IDC_HEX, BN_CLICKED),
+      Map::Command<&CViewerDlg::OnWrap>(IDC_WRAP, BN_CLICKED),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
       Map::Raw<&CViewerDlg::OnOpenAtStart>(WM_OPEN_AT_START),
   };
@@ -73,6 +71,7 @@ void CViewerDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_JUMPTO, m_reader.m_jumpToText);
   DDX_Text(pDX, IDC_POSITION, m_reader.m_position);
   DDX_Text(pDX, IDC_FILESIZE, m_reader.m_fileSize);
+  DDX_Text(pDX, IDC_ENCODING, m_reader.m_encoding);
 }
 
 BOOL CViewerDlg::OnInitDialog() {
@@ -81,6 +80,8 @@ BOOL CViewerDlg::OnInitDialog() {
   AddFindEntry();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
+  LoadAccelerators(IDR_VIEWER_KEYS);
+  m_display.Attach(m_hWnd, IDC_DISPLAY);
   ::DragAcceptFiles(m_hWnd, TRUE);
   if (!m_startPath.empty()) ::PostMessageW(m_hWnd, WM_OPEN_AT_START, 0, 0);
   return TRUE;
@@ -171,7 +172,8 @@ LRESULT CViewerDlg::OnOpenAtStart(WPARAM, LPARAM) {
 void CViewerDlg::OnSplit() {
   CSplitDlg dialog(this);
   if (!m_reader.IsOpen()) {
-    AfxMessageBox(kNoFileToSplitMessage);
+    CString message;
+    if (LoadResourceString(IDS_NO_FILE_TO_SPLIT, message)) AfxMessageBox(message.c_str());
     return;
   }
   if (dialog.DoModal() != IDOK) return;
@@ -238,27 +240,6 @@ void CViewerDlg::BeginBusy() { AfxGetApp()->BeginWaitCursor(); }
 // Also reached on the way out of a file error, before its box is shown.
 void CViewerDlg::EndBusy() { AfxGetApp()->EndWaitCursor(); }
 
-BOOL CViewerDlg::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN) {
-    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
-    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
-    const bool alt = ::GetKeyState(VK_MENU) < 0;
-    UINT command = 0;
-    if (msg->wParam == 'F' && ctrl && !shift && !alt) {
-      command = ID_FIND;
-    } else if (msg->wParam == VK_F3 && !ctrl && !shift && !alt) {
-      command = ID_FIND_NEXT;
-    }
-    if (command != 0) {
-      // Sent as an accelerator's command, so that it runs inside the window
-      // procedure, where a file error it meets is reported.
-      SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0);
-      return TRUE;
-    }
-  }
-  return CDialog::PreTranslateMessage(msg);
-}
-
 void CViewerDlg::AddFindEntry() {
   CMenu menu = CMenu::GetSystemMenu(m_hWnd);
   CString entry;
@@ -274,44 +255,13 @@ void CViewerDlg::AddFindEntry() {
   }
 }
 
-void CViewerDlg::OnFind() {
-  if (!m_reader.IsOpen()) return;
-  CFindDlg dialog(this);
-  dialog.m_text = m_findText;
-  dialog.m_matchCase = m_findMatchCase;
-  if (dialog.DoModal() != IDOK) return;
-  m_findText = dialog.m_text;
-  m_findMatchCase = dialog.m_matchCase;
-  RunFind();
+void CViewerDlg::OnHex() {
+  const bool hex = ::IsDlgButtonChecked(m_hWnd, IDC_HEX) == BST_CHECKED;
+  m_display.ShowAsHex(hex);
+  m_reader.ShowAs(hex ? BlockForm::hex : BlockForm::text);
 }
 
-void CViewerDlg::OnFindNext() {
-  if (!m_reader.IsOpen()) return;
-  if (m_findText.empty()) {
-    OnFind();
-  } else {
-    RunFind();
-  }
-}
-
-void CViewerDlg::RunFind() {
-  CTextFinder::Result result;
-  {
-    // Gone before any box: a file error's as well as the message below.
-    CWaitCursor wait;
-    result = m_finder.FindNext(m_findText, m_findMatchCase);
-  }
-  if (result == CTextFinder::notFound) {
-    AfxMessageBox(("Cannot find \"" + m_findText + "\".").c_str());
-  } else if (result == CTextFinder::found) {
-    // The block starts at the match; a jump amount shorter than the text
-    // shows part of it. The box counts in UTF-16 units.
-    const size_t shown = std::min(WideLength(m_findText), WideLength(m_reader.m_displayText));
-    HWND display = GetDlgItem(IDC_DISPLAY);
-    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(display), TRUE);
-    ::SendMessageW(display, EM_SETSEL, 0, static_cast<LPARAM>(shown));
-  }
-}
+void CViewerDlg::OnWrap() { m_display.SetWrap(::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED); }
 
 CViewerDlg::SplitProgress::SplitProgress(CViewerDlg& window) : m_window(window) {
   m_window.m_splitRunning = true;

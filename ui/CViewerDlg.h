@@ -5,7 +5,8 @@
 
 #include "CBlockReader.h"
 #include "CDialog.h"
-#include "CTextFinder.h"
+#include "CDisplayBox.h"
+#include "CFindCommand.h"
 #include "SplitterOwner.h"
 
 class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
@@ -26,8 +27,6 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   BOOL OnInitDialog() override;
   // Called for "Next" and for Enter in any box; never closes the window.
   void OnOK() override;
-  // Ctrl+F and F3 in any box become the Find commands, ahead of the boxes.
-  BOOL PreTranslateMessage(MSG* msg) override;
 
   // Called to paint; draws the icon while the window is minimised.
   void OnPaint();
@@ -53,11 +52,13 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   // Called for "Split File": asks for the options, splits the open file and
   // shows its first block again.
   void OnSplit();
-  // Called for Ctrl+F and the system menu's Find entry: asks for the text and
-  // looks for it in the open file.
-  void OnFind();
-  // Called for F3: looks for the last text again, or asks for one first.
-  void OnFindNext();
+  // Called for Ctrl+F and the system menu's Find entry, F3 and Shift+F3.
+  void OnFind() { m_find.Ask(); }
+  void OnFindNext() { m_find.FindNext(); }
+  void OnFindPrevious() { m_find.FindPrevious(); }
+  // Called for "Hex" and "Wrap": how the display box shows the block.
+  void OnHex();
+  void OnWrap();
 
  private:
   void PullFields() override;
@@ -117,14 +118,9 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
 
   // Above the About entry: the Find entry, with a separator of its own.
   void AddFindEntry();
-  // Looks for the last text asked for and shows the match, selected, or says
-  // it is not there.
-  void RunFind();
 
-  CTextFinder m_finder{m_reader};
-  // The last text looked for, and whether its case had to match; for this run only.
-  CString m_findText;
-  bool m_findMatchCase = false;
+  CDisplayBox m_display;
+  CFindCommand m_find{*this, m_reader, m_display};
   bool m_splitRunning = false;
   ULONGLONG m_lastProgress = 0;
   HWND m_progressBox = nullptr;  // "Current Position", looked up once a split

@@ -1,5 +1,5 @@
-// The viewer's search through the block reader: where each search starts, how
-// a match is shown, and what stays when there is none.
+// The viewer's search through the block reader: where each search starts, in
+// either direction, how a match is shown, and what stays when there is none.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,9 +7,24 @@
 #include <vector>
 
 #include "CTextFinder.h"
+#include "CaseMapping.h"
 #include "CoreRigs.h"
 
 namespace {
+
+// UTF-16 in either byte order, from a literal.
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+std::string Le(const std::u16string& text) { return Utf16(text, false); }
+std::string Be(const std::u16string& text) { return Utf16(text, true); }
 
 class TextFinder : public ::testing::Test {
  protected:
@@ -18,84 +33,132 @@ class TextFinder : public ::testing::Test {
     rig.SetJump(jump);
     ASSERT_TRUE(rig.Open(rig.MakeFile("f.txt", bytes)));
   }
+  CTextFinder::Result Down(const std::string& text, bool matchCase) {
+    return finder.Find(text, matchCase, FindDirection::down);
+  }
+  CTextFinder::Result Up(const std::string& text, bool matchCase) {
+    return finder.Find(text, matchCase, FindDirection::up);
+  }
   ReaderRig rig;
   CTextFinder finder{rig.reader};
   std::string content;
 };
 
-TEST_F(TextFinder, FindNextWalksEveryMatchInOrderThenFindsNoMore) {
+TEST_F(TextFinder, WalksEveryMatchDownThenBackUpInOrderThenFindsNoMore) {
   // Overlapping matches, and one ending the file.
   OpenFile("xaaay.aa.a..aa");
-  std::vector<uint64_t> found;
-  while (finder.FindNext("aa", true) == CTextFinder::found) {
-    found.push_back(finder.MatchOffset());
-    EXPECT_EQ(rig.reader.m_displayText, content.substr(finder.MatchOffset(), 4));
-    EXPECT_EQ(rig.window.controls.position, std::min<uint64_t>(finder.MatchOffset() + 4, 14));
-    ASSERT_LT(found.size(), 10u);
-  }
-  EXPECT_EQ(found, (std::vector<uint64_t>{1, 2, 6, 12}));
+  const auto walk = [&](FindDirection direction) {
+    std::vector<uint64_t> found;
+    while (finder.Find("aa", true, direction) == CTextFinder::found) {
+      found.push_back(finder.MatchOffset());
+      EXPECT_EQ(finder.MatchLength(), 2u);
+      EXPECT_EQ(rig.reader.m_displayText, content.substr(finder.MatchOffset(), 4));
+      EXPECT_EQ(rig.window.controls.position, std::min<uint64_t>(finder.MatchOffset() + 4, 14));
+      if (found.size() >= 10) break;
+    }
+    return found;
+  };
+  EXPECT_EQ(walk(FindDirection::down), (std::vector<uint64_t>{1, 2, 6, 12}));
   EXPECT_EQ(rig.reader.m_displayText, "aa");  // the last match stays on display
+  EXPECT_EQ(walk(FindDirection::up), (std::vector<uint64_t>{6, 2, 1}));
+  EXPECT_EQ(rig.reader.m_displayText, "aaay");
+  EXPECT_EQ(finder.MatchOffset(), 1u);
+  ASSERT_EQ(Down("aa", true), CTextFinder::found);  // on from the first match
+  EXPECT_EQ(finder.MatchOffset(), 2u);
   EXPECT_TRUE(rig.window.messages.empty());
 }
 
 TEST_F(TextFinder, AMatchIsShownAsTheBlockGoToWouldShowSoBackAndNextGoOnFromIt) {
   OpenFile("0123456789abcdefXYZ");
-  ASSERT_EQ(finder.FindNext("9ab", true), CTextFinder::found);
-  EXPECT_EQ(finder.MatchOffset(), 9u);
-  // GoTo 13 would show [9, 13) and leave the offset at 13.
-  EXPECT_EQ(rig.reader.m_displayText, "9abc");
-  EXPECT_EQ(rig.window.controls.position, 13u);
-  rig.reader.Next();
-  EXPECT_EQ(rig.reader.m_displayText, "defX");
-  EXPECT_EQ(rig.reader.m_position, 17u);
-  rig.reader.Back();
-  EXPECT_EQ(rig.reader.m_displayText, "9abc");
-  EXPECT_EQ(rig.reader.m_position, 13u);
+  for (FindDirection direction : {FindDirection::down, FindDirection::up}) {
+    SCOPED_TRACE(direction == FindDirection::down ? "down" : "up from the end");
+    if (direction == FindDirection::up) rig.reader.End();
+    ASSERT_EQ(finder.Find("9ab", true, direction), CTextFinder::found);
+    EXPECT_EQ(finder.MatchOffset(), 9u);
+    // GoTo 13 would show [9, 13) and leave the offset at 13.
+    EXPECT_EQ(rig.reader.m_displayText, "9abc");
+    EXPECT_EQ(rig.window.controls.position, 13u);
+    rig.reader.Next();
+    EXPECT_EQ(rig.reader.m_displayText, "defX");
+    EXPECT_EQ(rig.reader.m_position, 17u);
+    rig.reader.Back();
+    EXPECT_EQ(rig.reader.m_displayText, "9abc");
+    EXPECT_EQ(rig.reader.m_position, 13u);
+  }
 }
 
 TEST_F(TextFinder, SearchesFromTheBlockOnDisplayOnceAnotherBlockWasShown) {
   OpenFile("ab..ab..ab..ab..");
-  ASSERT_EQ(finder.FindNext("ab", true), CTextFinder::found);  // from the first block
+  ASSERT_EQ(Down("ab", true), CTextFinder::found);  // from the first block
   EXPECT_EQ(finder.MatchOffset(), 0u);
-  ASSERT_EQ(finder.FindNext("ab", true), CTextFinder::found);  // one byte after it
+  ASSERT_EQ(Down("ab", true), CTextFinder::found);  // one byte after it
   EXPECT_EQ(finder.MatchOffset(), 4u);
 
   rig.reader.End();  // the block [12, 16): the search starts at its start
-  ASSERT_EQ(finder.FindNext("ab", true), CTextFinder::found);
+  ASSERT_EQ(Down("ab", true), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 12u);
 
   rig.reader.Beginning();
-  ASSERT_EQ(finder.FindNext("ab", true), CTextFinder::found);
+  ASSERT_EQ(Down("ab", true), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 0u);
 
   rig.GoTo("10");  // the block [6, 10) contains the start of the match at 8
-  ASSERT_EQ(finder.FindNext("ab", true), CTextFinder::found);
+  ASSERT_EQ(Down("ab", true), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 8u);
 
   rig.reader.Back();  // from the match's block [8, 12) to [4, 8)
-  ASSERT_EQ(finder.FindNext("ab", true), CTextFinder::found);
+  ASSERT_EQ(Down("ab", true), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 4u);
 
   // A command that shows nothing leaves the match on display: the search goes on after it.
   rig.GoTo("100");
   EXPECT_EQ(rig.reader.m_displayText, "ab..");
-  ASSERT_EQ(finder.FindNext("ab", true), CTextFinder::found);
+  ASSERT_EQ(Down("ab", true), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 8u);
 
   // Another file starts from its first block.
   ASSERT_TRUE(rig.Open(rig.MakeFile("g.txt", "..ab")));
-  ASSERT_EQ(finder.FindNext("ab", true), CTextFinder::found);
+  ASSERT_EQ(Down("ab", true), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 2u);
+}
+
+TEST_F(TextFinder, UpFindsTheLastMatchThatStartsBeforeTheBlockOnDisplay) {
+  OpenFile("ab..ab..ab..ab..");
+  rig.reader.End();  // [12, 16)
+  ASSERT_EQ(Up("ab", true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 8u);
+  ASSERT_EQ(Up("ab", true), CTextFinder::found);  // before the match
+  EXPECT_EQ(finder.MatchOffset(), 4u);
+  ASSERT_EQ(Down("ab", true), CTextFinder::found);  // one byte after it
+  EXPECT_EQ(finder.MatchOffset(), 8u);
+
+  rig.GoTo("7");  // [3, 7): the match at 4 lies in it, the one at 0 before it
+  ASSERT_EQ(Up("ab", true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 0u);
+  EXPECT_EQ(rig.reader.m_displayText, "ab..");
+  rig.window.ClearLog();
+  EXPECT_EQ(Up("ab", true), CTextFinder::notFound);  // nothing before the start
+  EXPECT_TRUE(rig.window.pushes.empty());
+  EXPECT_EQ(rig.reader.m_displayText, "ab..");
+
+  // A match that starts just before the block and reaches into it.
+  rig.GoTo("9");  // [5, 9)
+  ASSERT_EQ(Up("ab", true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 4u);
 }
 
 TEST_F(TextFinder, NoMatchKeepsTheViewAndTheFileOffset) {
   OpenFile("abcdefghij");
   rig.reader.Next();  // [4, 8), offset 8
   rig.window.ClearLog();
-  EXPECT_EQ(finder.FindNext("abc", true), CTextFinder::notFound);  // only before the block
-  EXPECT_EQ(finder.FindNext("ABC", true), CTextFinder::notFound);
-  EXPECT_EQ(finder.FindNext("efghijk", true), CTextFinder::notFound);  // past the end
-  EXPECT_EQ(finder.FindNext("", true), CTextFinder::notFound);
+  EXPECT_EQ(Down("abc", true), CTextFinder::notFound);  // only before the block
+  EXPECT_EQ(Down("ABC", true), CTextFinder::notFound);
+  EXPECT_EQ(Down("efghijk", true), CTextFinder::notFound);  // past the end
+  EXPECT_EQ(Down("", true), CTextFinder::notFound);
+  EXPECT_EQ(Up("ij", true), CTextFinder::notFound);    // only after the block's start
+  EXPECT_EQ(Up("efg", false), CTextFinder::notFound);  // at it, not before it
+  EXPECT_EQ(Up("ABC", true), CTextFinder::notFound);
+  EXPECT_EQ(Up("", false), CTextFinder::notFound);
   EXPECT_TRUE(rig.window.pushes.empty());
   EXPECT_EQ(rig.window.controls.display, "efgh");
   EXPECT_EQ(rig.window.controls.position, 8u);
@@ -103,91 +166,118 @@ TEST_F(TextFinder, NoMatchKeepsTheViewAndTheFileOffset) {
   EXPECT_EQ(rig.reader.m_displayText, "ij");
   // Either case, from the block on display.
   rig.reader.Back();  // [2, 6)
-  ASSERT_EQ(finder.FindNext("EFG", false), CTextFinder::found);
+  ASSERT_EQ(Down("EFG", false), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 4u);
 }
 
-// The typed text arrives as UTF-8 and is looked for as the legacy code page
-// (1252 here) writes it; only ASCII letters match either case.
-TEST_F(TextFinder, LooksForTheTypedTextAsTheCodePageWritesIt) {
+// The typed text arrives as UTF-8 and is looked for as the file holds text:
+// in a file marked UTF-16 as UTF-16, in any other as UTF-8 and as the legacy
+// code page (1252 here) writes it.
+TEST_F(TextFinder, LooksForTheTypedTextAsTheFileHoldsIt) {
   struct FindCase {
     const char* label;
     std::string file;
     std::string typed;
     bool matchCase;
     uint64_t at;  // where the match starts, or kNone
+    uint32_t length;
     std::string shown;
   };
   constexpr uint64_t kNone = UINT64_MAX;
-  const std::string grosse =
-      "Gr\xC3\xB6\xC3\x9F"
-      "e";  // Größe
+  const std::string legacy =
+      "x Gr\xF6\xDF"
+      "e";  // Größe in 1252
+  const std::string le = "\xFF\xFE";
+  const std::string be = "\xFE\xFF";
   const FindCase cases[] = {
-      {"letters outside ASCII",
-       "x Gr\xF6\xDF"
-       "e",
-       grosse, true, 2, "Gr\xC3\xB6\xC3\x9F"},
-      {"ASCII letters of either case",
-       "x Gr\xF6\xDF"
-       "e",
-       "gR\xC3\xB6\xC3\x9F"
-       "E",
-       false, 2, "Gr\xC3\xB6\xC3\x9F"},
-      {"ASCII letters of the other case",
-       "x Gr\xF6\xDF"
-       "e",
-       "gR\xC3\xB6\xC3\x9F"
-       "E",
-       true, kNone, ""},
-      {"capital O umlaut is no other case of o umlaut",
+      {"letters outside ASCII", legacy, "Größe", true, 2, 5, "Größ"},
+      {"letters of either case", legacy, "gRÖßE", false, 2, 5, "Größ"},
+      {"letters of the other case", legacy, "gRÖßE", true, kNone, 0, ""},
+      {"capital O umlaut is the other case of o umlaut",
        "x GR\xD6\xDF"
        "E",
-       grosse, false, kNone, ""},
-      {"the file's UTF-8 is not the text", "x " + grosse, grosse, true, kNone, ""},
-      {"the euro sign", "costs 5\x80", "5\xE2\x82\xAC", true, 6, "5\xE2\x82\xAC"},
-      {"an unassigned byte as Windows reads it", "..\x81.", "\xC2\x81.", true, 2, "\xC2\x81."},
+       "Größe", false, 2, 5, "GRÖß"},
+      {"the file's UTF-8", "x Größe", "Größe", true, 2, 7, "Grö"},
+      {"Cyrillic of either case", "x ОТЧЁТ", "отчёт", false, 2, 10, "ОТ"},
+      {"the euro sign", "costs 5\x80", "5€", true, 6, 2, "5€.."},
+      {"an unassigned byte as Windows reads it", "..\x81\xE9", "\xC2\x81é", true, 2, 2,
+       "\xC2\x81é.."},
       // Cyrillic is not in 1252: no search for the '?' it would become.
-      {"a text the code page cannot write", "?????? ??", "\xD0\x9F\xD1\x80\xD0\xB8", false, kNone,
-       ""},
+      {"a text the code page cannot write", "?????? ??", "При", false, kNone, 0, ""},
       // a with macron: neither the look-alike 'a' nor '?' stands in for it.
-      {"one character it cannot write", "mana m?na", "m\xC4\x81na", false, kNone, ""},
+      {"one character it cannot write", "mana m?na", "māna", false, kNone, 0, ""},
+      {"UTF-16 LE", le + Le(u"x ОТЧЁТ"), "отчёт", false, 6, 10, "ОТ"},
+      {"UTF-16 BE", be + Be(u"Größe"), "GRÖßE", false, 2, 10, "Gr"},
+      {"not the code page's bytes in a UTF-16 file", le + legacy, "Größe", true, kNone, 0, ""},
+      {"not at an odd offset of a UTF-16 file", le + "." + Le(u"Ab.."), "Ab", true, kNone, 0, ""},
   };
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.label);
     ReaderRig rig;
     CTextFinder finder(rig.reader);
     rig.SetJump("4");
-    ASSERT_TRUE(rig.Open(rig.MakeFile("legacy.txt", c.file)));
-    const RecordingOwner::Controls before = rig.window.controls;
-    rig.window.ClearLog();
-    const CTextFinder::Result result = finder.FindNext(c.typed, c.matchCase);
-    if (c.at == kNone) {
-      EXPECT_EQ(result, CTextFinder::notFound);
-      EXPECT_TRUE(rig.window.pushes.empty());
-      EXPECT_EQ(rig.window.controls.display, before.display);
-      continue;
+    // A block's worth more, so that the one End shows lies after the match.
+    ASSERT_TRUE(rig.Open(rig.MakeFile("text.txt", c.file + "....")));
+    for (FindDirection direction : {FindDirection::down, FindDirection::up}) {
+      if (direction == FindDirection::up) rig.reader.End();
+      const RecordingOwner::Controls before = rig.window.controls;
+      rig.window.ClearLog();
+      const CTextFinder::Result result = finder.Find(c.typed, c.matchCase, direction);
+      if (c.at == kNone) {
+        EXPECT_EQ(result, CTextFinder::notFound);
+        EXPECT_TRUE(rig.window.pushes.empty());
+        EXPECT_EQ(rig.window.controls.display, before.display);
+        continue;
+      }
+      ASSERT_EQ(result, CTextFinder::found);
+      EXPECT_EQ(finder.MatchOffset(), c.at);
+      EXPECT_EQ(finder.MatchLength(), c.length);
+      EXPECT_EQ(rig.window.controls.display, c.shown);
     }
-    ASSERT_EQ(result, CTextFinder::found);
-    EXPECT_EQ(finder.MatchOffset(), c.at);
-    EXPECT_EQ(rig.window.controls.display, c.shown);
   }
 }
 
-TEST_F(TextFinder, WithNoFileOpenNothingHappens) {
-  rig.window.ClearLog();
-  EXPECT_EQ(finder.FindNext("a", true), CTextFinder::noFile);
-  EXPECT_TRUE(rig.window.events.empty());
-  OpenFile("abc");
-  rig.reader.Close();
-  rig.window.ClearLog();
-  EXPECT_EQ(finder.FindNext("a", true), CTextFinder::noFile);
-  EXPECT_TRUE(rig.window.events.empty());
+// A character whose other case takes fewer bytes: long s is two bytes of
+// UTF-8, s one.
+TEST_F(TextFinder, TheMatchLengthIsTheMatchsOwnInTheFile) {
+  if (UpperCase(U'\u017F') != U'S') {
+    GTEST_SKIP() << "the platform maps long s to no other case";
+  }
+  OpenFile("x Sſs");
+  ASSERT_EQ(Down("ſ", false), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 2u);
+  EXPECT_EQ(finder.MatchLength(), 1u);
+  ASSERT_EQ(Down("ſ", false), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 3u);
+  EXPECT_EQ(finder.MatchLength(), 2u);
+  ASSERT_EQ(Down("ſ", false), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 5u);
+  EXPECT_EQ(finder.MatchLength(), 1u);
+  ASSERT_EQ(Up("ſ", true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 3u);
+  EXPECT_EQ(finder.MatchLength(), 2u);
 }
 
-// Offsets past 4 GiB stay exact, and a long run of zero bytes is crossed.
-TEST_F(TextFinder, FindsAndShowsAMatchPastFourGiB) {
-  constexpr uint64_t kSize = (uint64_t{5} << 30);
+TEST_F(TextFinder, WithNoFileOpenNothingHappens) {
+  for (FindDirection direction : {FindDirection::down, FindDirection::up}) {
+    ReaderRig rig;
+    CTextFinder finder(rig.reader);
+    rig.window.ClearLog();
+    EXPECT_EQ(finder.Find("a", true, direction), CTextFinder::noFile);
+    EXPECT_TRUE(rig.window.events.empty());
+    ASSERT_TRUE(rig.Open(rig.MakeFile("f.txt", "abc")));
+    rig.reader.Close();
+    rig.window.ClearLog();
+    EXPECT_EQ(finder.Find("a", true, direction), CTextFinder::noFile);
+    EXPECT_TRUE(rig.window.events.empty());
+  }
+}
+
+// Offsets past 4 GiB stay exact, and a long run of zero bytes is crossed, down
+// and up from the end.
+TEST_F(TextFinder, FindsAndShowsAMatchPastFourGiBDownAndUp) {
   constexpr uint64_t kMarkerAt = (uint64_t{1} << 32) + 123456789;
+  constexpr uint64_t kSize = kMarkerAt + 330000000;
   const std::string path = rig.dir.File("large.bin");
   MakeSizedFile(path, kSize);
   WriteBytesAt(path, kMarkerAt, "marker");
@@ -196,13 +286,23 @@ TEST_F(TextFinder, FindsAndShowsAMatchPastFourGiB) {
   ASSERT_TRUE(rig.Open(path));
   // Start some 100 MB before it, so that the run stays short.
   rig.GoTo(std::to_string(kMarkerAt - 100000000));
-  ASSERT_EQ(finder.FindNext("MARKER", false), CTextFinder::found);
+  ASSERT_EQ(Down("MARKER", false), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), kMarkerAt);
   EXPECT_EQ(rig.reader.m_displayText, "marker");
   EXPECT_EQ(rig.reader.m_position, kMarkerAt + 9999);
-  ASSERT_EQ(finder.FindNext("marker", true), CTextFinder::found);
+  ASSERT_EQ(Down("marker", true), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), kMarkerAt + 300000007);
   EXPECT_EQ(rig.reader.m_displayText, "marker");
+
+  rig.reader.End();
+  ASSERT_EQ(Up("Marker", false), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), kMarkerAt + 300000007);
+  EXPECT_EQ(finder.MatchLength(), 6u);
+  EXPECT_EQ(rig.reader.m_displayText, "marker");
+  EXPECT_EQ(rig.reader.m_position, kMarkerAt + 300000007 + 9999);
+  ASSERT_EQ(Up("Marker", false), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), kMarkerAt);
+  EXPECT_EQ(rig.reader.m_position, kMarkerAt + 9999);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "BlockText.h"
 #include "CoreRigs.h"
-#include "LegacyText.h"
 
 // Part sizes as runs: {{13, 7}, {9, 1}} is seven parts of 13 bytes, then one of 9.
 inline std::vector<uint64_t> Sizes(std::initializer_list<std::pair<uint64_t, size_t>> runs) {
@@ -42,15 +42,18 @@ inline std::vector<uint64_t> PushedPositions(const RecordingOwner& window) {
   return positions;
 }
 
-// Each piece read is shown as the reader shows a block: its bytes up to its
-// first zero byte, read in the legacy code page, and the offset after it.
+// Each piece read is shown as the reader shows a block, as the text of its
+// bytes from where it starts in the file, and the offset after it. (What text
+// a block's bytes make is BlockText's to test.)
 inline void ExpectPiecesShown(const SplitRig& rig, const std::vector<uint64_t>& ends) {
   EXPECT_EQ(PushedPositions(rig.window), ends);
   if (rig.window.pushes.size() != ends.size()) return;
+  const FileMark mark = MarkOf(rig.bytes.data(), rig.bytes.size());
   for (size_t i = 0; i < ends.size(); ++i) {
     const uint64_t start = i == 0 ? 0 : ends[i - 1];
     const std::string piece = rig.bytes.substr(start, ends[i] - start);
-    const std::string text = LegacyToUtf8(piece.data(), std::min(piece.find('\0'), piece.size()));
+    std::string text;
+    MakeBlockText(text, piece.data(), piece.size(), mark, start, ends[i] >= rig.bytes.size());
     EXPECT_TRUE(rig.window.pushes[i].display == text) << "piece " << i << " from " << start;
   }
 }

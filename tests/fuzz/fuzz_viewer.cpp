@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "BlockText.h"
 #include "CBlockReader.h"
 #include "CFileSplitter.h"
 #include "FuzzCheck.h"
-#include "LegacyText.h"
 #include "RecordingOwner.h"
 #include "SplitOptions.h"
 
@@ -109,6 +109,7 @@ class ViewerModel {
     m_open = true;
     m_path = path;
     m_content = file->second;
+    m_mark = MarkOfContent(m_content);
     Pull();
     m_fields.size = m_content.size();
     m_offset = 0;
@@ -257,12 +258,22 @@ class ViewerModel {
     if (count == 0) return 0;
     const std::string block = m_content.substr(m_offset, count);
     Pull();
-    // Up to the first zero byte, as the platform reads the legacy code page.
-    m_fields.display = LegacyToUtf8(block.data(), std::min(block.find('\0'), block.size()));
+    // The text of the block's bytes from where it starts, as the file's first
+    // bytes say to read them (what text that is, BlockText's tests check).
+    MakeBlockText(m_fields.display, block.data(), block.size(), m_mark, m_offset,
+                  m_offset + count >= size);
     m_offset += count;
     m_fields.position = m_offset;
     Push();
     return static_cast<uint32_t>(count);
+  }
+
+  // A file that starts with the UTF-8 mark is UTF-8, with a UTF-16 mark UTF-16.
+  static FileMark MarkOfContent(const std::string& content) {
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) return FileMark::utf8;
+    if (content.compare(0, 2, "\xFF\xFE") == 0) return FileMark::utf16le;
+    if (content.compare(0, 2, "\xFE\xFF") == 0) return FileMark::utf16be;
+    return FileMark::none;
   }
 
   // The jump texts' number rule: blanks, one sign, digits, modulo 2^64.
@@ -295,6 +306,7 @@ class ViewerModel {
   bool m_open = false;
   std::string m_path;
   std::string m_content;
+  FileMark m_mark = FileMark::none;
   uint64_t m_offset = 0;
   uint32_t m_jump = 2047;
 };
@@ -310,19 +322,100 @@ bool Same(const Controls& a, const Controls& b) {
          a.position == b.position && a.size == b.size;
 }
 
-// Source bytes: raw from the input, or a longer run made from a seed with a
-// chosen share of zero bytes.
+// A seeded run of pseudo-random numbers, for long sources from a few input bytes.
+class Pseudo {
+ public:
+  explicit Pseudo(uint32_t seed) : m_state(seed | 1) {}
+  uint32_t Next() {
+    m_state ^= m_state << 13;
+    m_state ^= m_state >> 17;
+    m_state ^= m_state << 5;
+    return m_state;
+  }
+
+ private:
+  uint32_t m_state;
+};
+
+void AppendUtf8(std::string& text, uint32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | c >> 6);
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | c >> 12);
+    text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | c >> 18);
+    text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A character of text: mostly ASCII, else Latin, Cyrillic, Japanese or an
+// emoji, now and then a zero (zeros of 256).
+uint32_t TextCharacter(Pseudo& pseudo, uint8_t zeros) {
+  const uint32_t r = pseudo.Next();
+  if ((r & 0xff) < zeros) return 0;
+  switch (r >> 8 & 7) {
+    case 0:
+      return 0xA0 + (r >> 12) % 0x60;
+    case 1:
+      return 0x400 + (r >> 12) % 0x100;
+    case 2:
+      return 0x3040 + (r >> 12) % 0x100;
+    case 3:
+      return 0x1F600 + (r >> 12) % 0x50;
+    default:
+      return 0x20 + (r >> 12) % 0x5F;
+  }
+}
+
+// Source bytes: raw from the input, a longer run made from a seed with a
+// chosen share of zero bytes, or text in UTF-8 or UTF-16 (a few bytes of it
+// broken now and then); any of them sometimes after a mark, text in UTF-16
+// mostly after its own.
 std::string Content(FuzzedDataProvider& input) {
-  if (input.ConsumeBool()) return input.ConsumeBytesAsString(input.ConsumeIntegral<uint8_t>());
+  const int kind = input.ConsumeIntegralInRange(0, 4);
+  if (kind == 0) return input.ConsumeBytesAsString(input.ConsumeIntegral<uint8_t>());
   const uint32_t length = input.ConsumeIntegralInRange<uint32_t>(0, 30000);
-  uint32_t state = input.ConsumeIntegral<uint32_t>() | 1;
+  Pseudo pseudo(input.ConsumeIntegral<uint32_t>());
   const uint8_t zeros = input.ConsumeIntegral<uint8_t>();
-  std::string bytes(length, '\0');
-  for (char& byte : bytes) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    byte = (state & 0xff) < zeros ? '\0' : static_cast<char>(state >> 8);
+  const uint8_t broken = input.ConsumeIntegral<uint8_t>();
+  const char* const marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+  int mark = input.ConsumeIntegralInRange(0, 3);
+  if (kind >= 3 && input.ConsumeBool()) mark = kind - 1;
+  std::string bytes = marks[mark];
+  if (kind == 1) {
+    for (uint32_t i = 0; i < length; ++i) {
+      const uint32_t r = pseudo.Next();
+      bytes += (r & 0xff) < zeros ? '\0' : static_cast<char>(r >> 8);
+    }
+    return bytes;
+  }
+  while (bytes.size() < length) {
+    const uint32_t c = TextCharacter(pseudo, zeros);
+    if (kind == 2) {
+      AppendUtf8(bytes, c);
+    } else {
+      const bool big = kind == 4;
+      const auto unit = [&bytes, big](uint32_t u) {
+        bytes += static_cast<char>(big ? u >> 8 : u & 0xff);
+        bytes += static_cast<char>(big ? u & 0xff : u >> 8);
+      };
+      if (c < 0x10000) {
+        unit(c);
+      } else {
+        unit(0xD800 + ((c - 0x10000) >> 10));
+        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+      }
+    }
+    // A byte anywhere, which may break a character or a pair.
+    const uint32_t r = pseudo.Next();
+    if ((r & 0xff) < broken / 16) bytes += static_cast<char>(r >> 8);
   }
   return bytes;
 }

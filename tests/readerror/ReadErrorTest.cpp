@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandFaultCase{"FindReachingTheSpot", nullptr,
                                        [](ReaderRig& r) {
                                          CTextFinder finder(r.reader);
-                                         finder.FindNext("not here", false);
+                                         finder.Find("not here", false, FindDirection::down);
                                        },
                                        true, 0, 2047}),
     [](const ::testing::TestParamInfo<CommandFaultCase>& info) { return info.param.name; });

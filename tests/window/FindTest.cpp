@@ -3,6 +3,7 @@
 // boxes and buttons; checked by what the window and its boxes then show.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -23,18 +24,24 @@ namespace {
 const std::vector<TemplateControl> kControls = {
     {kStaticId, "Static", "Find what:", {7, 9, 36, 8}, WS_GROUP | SS_LEFT},
     {IDC_FIND_TEXT, "Edit", "needle", {45, 7, 126, 12}, WS_TABSTOP | ES_AUTOHSCROLL},
-    {IDC_MATCH_CASE, "Button", "Match &case", {7, 26, 60, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
-    {IDOK, "Button", "Find Next", {179, 6, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDC_MATCH_CASE, "Button", "Match &case", {7, 30, 60, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    {kStaticId, "Button", "Direction", {99, 22, 72, 22}, BS_GROUPBOX},
+    // The tab stop is the checked button's: Down, as the dialog opens.
+    {IDC_FIND_UP, "Button", "&Up", {105, 31, 28, 10}, WS_GROUP | BS_AUTORADIOBUTTON},
+    {IDC_FIND_DOWN, "Button", "&Down", {135, 31, 32, 10}, WS_TABSTOP | BS_AUTORADIOBUTTON},
+    {IDOK, "Button", "Find Next", {179, 6, 50, 14}, WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, "Button", "Cancel", {179, 24, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
 };
 
 // Keys held down for the keys posted next, as GetKeyState will report them.
-void HoldCtrl(bool down) {
+void HoldKey(int key, int left, bool down) {
   BYTE keys[256];
   ::GetKeyboardState(keys);
-  keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
+  keys[key] = keys[left] = down ? 0x80 : 0;
   ::SetKeyboardState(keys);
 }
+void HoldCtrl(bool down) { HoldKey(VK_CONTROL, VK_LCONTROL, down); }
+void HoldShift(bool down) { HoldKey(VK_SHIFT, VK_LSHIFT, down); }
 
 class FindTest : public ViewerTest {
  protected:
@@ -61,15 +68,27 @@ class FindTest : public ViewerTest {
     PostKey(Item(id), 'F');
   }
   void PressF3() const { PostKey(::GetFocus(), VK_F3); }
+  // Shift+F3; the key is let go in the next step.
+  void PressShiftF3() const {
+    HoldShift(true);
+    PostKey(::GetFocus(), VK_F3);
+  }
 
-  // Asks, in the open dialog, for the text and case, and presses "Find Next".
-  void FindInDialog(const std::string& text, bool matchCase) const {
+  // Asks, in the open dialog, for the text, case and direction, and presses "Find Next".
+  void FindInDialog(const std::string& text, bool matchCase, bool up = false) const {
     HWND dialog = FindDialog();
     ASSERT_NE(dialog, nullptr) << "no Find dialog";
     CWnd::SetTextOf(::GetDlgItem(dialog, IDC_FIND_TEXT), text.c_str());  // UTF-8
     ::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_SETCHECK,
                    matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
+    // As a click on the radio button leaves the pair.
+    ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_UP), BM_SETCHECK, up ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_DOWN), BM_SETCHECK, up ? BST_UNCHECKED : BST_CHECKED,
+                   0);
     PressIn(dialog, IDOK);
+  }
+  bool IsChecked(HWND dialog, int id) const {
+    return ::SendMessageA(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
   static void PressIn(HWND dialog, int id) {
     ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
@@ -109,7 +128,7 @@ TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
     const DWORD style = static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE));
     const DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     EXPECT_EQ(style & wanted, wanted) << std::hex << style;
-    ExpectDialogSizeAndFont(window, 236, 44, "MS Sans Serif", 8);
+    ExpectDialogSizeAndFont(window, 236, 50, "MS Sans Serif", 8);
     ExpectControlsAsInTemplate(window, kControls);
     HWND box = ::GetDlgItem(window, IDC_FIND_TEXT);
     EXPECT_EQ(::SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 255);
@@ -131,6 +150,7 @@ TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
   EXPECT_EQ(own.Run(dialog), IDOK);
   EXPECT_EQ(dialog.m_text, "x");
   EXPECT_FALSE(dialog.m_matchCase);
+  EXPECT_FALSE(dialog.m_up);  // Down, as the dialog opens
 }
 
 TEST_F(FindTest, TheSystemMenuHasFindJustAboveTheAboutEntryWhichStaysLast) {
@@ -377,6 +397,147 @@ TEST_F(FindTest, AfterNavigatingTheSearchStartsFromTheBlockOnDisplay) {
     Close();
   });
   script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Up finds the last match that starts before the block on display; F3 then
+// goes on the way chosen, Shift+F3 always up; Down again from the match.
+TEST_F(FindTest, UpAndShiftF3FindTheLastMatchBeforeTheBlockOnDisplay) {
+  script.Then([&] {
+    OpenWithJumpFour(kHaystack);
+    Click(IDC_END);  // [22, 26)
+    PressCtrlF(IDC_DISPLAY);
+  });
+  script.Then([&] {
+    HoldCtrl(false);
+    HWND dialog = FindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsChecked(dialog, IDC_FIND_UP));
+    EXPECT_TRUE(IsChecked(dialog, IDC_FIND_DOWN));
+    FindInDialog("needle", false, true);
+  });
+  script.Then([&] {
+    ExpectMatch("NEED", 23, 4);
+    PressF3();
+  });
+  script.Then([&] {
+    ExpectMatch("need", 14, 4);
+    PressShiftF3();
+  });
+  script.Then([&] {
+    HoldShift(false);
+    ExpectMatch("Need", 6, 4);
+    PressShiftF3();
+  });
+  script.Then([&] {
+    HoldShift(false);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    ExpectNotFound(boxes.Boxes()[0], "Cannot find \"needle\".");
+    ExpectBlock("Need", 6);
+    PressCtrlF(IDOK);
+  });
+  script.Then([&] {
+    HoldCtrl(false);
+    HWND dialog = FindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(IsChecked(dialog, IDC_FIND_UP));
+    FindInDialog("needle", false, false);
+  });
+  script.Then([&] {
+    ExpectMatch("need", 14, 4);
+    Close();
+  });
+  script.Run(viewer);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+// Typed text is looked for as the file writes it: UTF-8, or UTF-16 by the
+// file's mark; without Match case, letters of every script in either case.
+TEST_F(FindTest, TextIsFoundAsTheFileWritesItInEitherCaseOfAnyScript) {
+  const std::string report = u8"\u043e\u0442\u0447\u0451\u0442";         // отчёт
+  const std::string wisdom = u8"\u03c3\u03bf\u03c6\u03af\u03b1";         // σοφία
+  const std::u16string upperReport = u"\u041e\u0422\u0427\u0401\u0422";  // ОТЧЁТ
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string typed;
+    std::string display;  // the block of ten bytes at the match
+  };
+  const Case cases[] = {
+      {"UTF-8, upper case", u8"x \u041e\u0422\u0427\u0401\u0422 y", report,
+       u8"\u041e\u0422\u0427\u0401\u0422"},
+      {"UTF-8, title case", u8"x \u041e\u0442\u0447\u0451\u0442 y", report,
+       u8"\u041e\u0442\u0447\u0451\u0442"},
+      {"UTF-8 Greek", u8"x \u03a3\u039f\u03a6\u038a\u0391 y", wisdom,
+       u8"\u03a3\u039f\u03a6\u038a\u0391"},
+      {"UTF-16 LE", Utf16(u"ab " + upperReport + u" c", false), report,
+       u8"\u041e\u0422\u0427\u0401\u0422"},
+      {"UTF-16 BE", Utf16(u"ab " + upperReport + u" c", true), report,
+       u8"\u041e\u0422\u0427\u0401\u0422"},
+  };
+  for (const Case& c : cases) {
+    script.Then([&] {
+      OpenWithJumpFour(c.bytes);
+      SetJump(10);
+      PressCtrlF(IDOK);
+    });
+    script.Then([&] {
+      HoldCtrl(false);
+      FindInDialog(c.typed, false);
+    });
+    script.Then([&] {
+      SCOPED_TRACE(c.label);
+      EXPECT_EQ(Text(IDC_DISPLAY), c.display);
+      EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, DWORD{5}));
+      EXPECT_TRUE(boxes.Boxes().empty());
+    });
+  }
+  script.Then([&] { Close(); });
+  script.Run(viewer);
+}
+
+TEST_F(FindTest, UpAndShiftF3FromTheEndOfAFiveGiBFileFindMatchesPastFourGiB) {
+  constexpr uint64_t k4GiB = uint64_t{1} << 32;
+  script.Then([&] {
+    path = dir.File("large.bin");
+    MakeSizedFile(path, 5 * k4GiB / 4);
+    WriteBytesAt(path, k4GiB + 50, "needle");
+    WriteBytesAt(path, k4GiB + 100, "needle");
+    SetJump(8);
+    Open(path);
+    Click(IDC_END);
+    PressCtrlF(IDOK);
+  });
+  script.Then([&] {
+    HoldCtrl(false);
+    FindInDialog("NEEDLE", false, true);
+  });
+  script.Then([&] {
+    ExpectMatch("needle", k4GiB + 108, 6);
+    Click(IDC_END);
+    PressShiftF3();
+  });
+  script.Then([&] {
+    HoldShift(false);
+    ExpectMatch("needle", k4GiB + 108, 6);
+    PressShiftF3();
+  });
+  script.Then([&] {
+    HoldShift(false);
+    ExpectMatch("needle", k4GiB + 58, 6);
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(120));
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 

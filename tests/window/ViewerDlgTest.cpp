@@ -45,6 +45,10 @@ const std::vector<TemplateControl> kControls = {
     {kStaticId, "Static", "Current Position", {304, 26, 50, 8}, kLabel},
     {IDC_POSITION, "Edit", "0", {357, 24, 68, 12}, kReadOnlyBox},
     {IDC_SPLIT, "Button", "Split File", {278, 300, 50, 14}, kButton},
+    {IDC_HEX, "Button", "&Hex", {304, 42, 28, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_WRAP, "Button", "&Wrap", {336, 42, 32, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    // Empty until a block is shown.
+    {IDC_ENCODING, "Static", "", {372, 43, 53, 8}, SS_LEFT | SS_NOPREFIX},
 };
 
 TEST_F(ViewerTest, ControlsMatchTheTemplateInOrderAndTabOrder) {

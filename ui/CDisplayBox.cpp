@@ -1,0 +1,87 @@
+#include "CDisplayBox.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The dialog manager's choice of font for its controls.
+HFONT DialogFont(HWND dialog) {
+  return reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
+}
+
+}  // namespace
+
+void CDisplayBox::Attach(HWND dialog, int id) {
+  m_dialog = dialog;
+  m_id = id;
+  // Every view takes text of any length: a hex dump of a long block runs past
+  // the box's default limit of 30000 characters.
+  ::SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
+  LOGFONTW description{};
+  if (!CFont::GetLogFont(DialogFont(dialog), &description)) return;
+  // The height stays the dialog font's; any face of fixed pitch will do where
+  // this one is missing.
+  description.lfWidth = 0;
+  description.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  description.lfCharSet = DEFAULT_CHARSET;
+  const wchar_t face[] = L"Courier New";
+  std::copy(std::begin(face), std::end(face), description.lfFaceName);
+  m_fixedFont.CreateFontIndirect(description);
+}
+
+void CDisplayBox::ShowAsHex(bool hex) {
+  HWND box = Handle();
+  HFONT font = hex && m_fixedFont.m_hObject != nullptr ? m_fixedFont.m_hObject : DialogFont(m_dialog);
+  ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  ::SendMessageW(box, EM_SETREADONLY, hex ? TRUE : FALSE, 0);
+}
+
+void CDisplayBox::SetWrap(bool wrap) {
+  HWND old = Handle();
+  const LONG style = ::GetWindowLongW(old, GWL_STYLE);
+  const LONG scrolls = ES_AUTOHSCROLL | WS_HSCROLL;
+  const LONG newStyle = wrap ? style & ~scrolls : style | scrolls;
+  if (old == nullptr || newStyle == style) return;
+
+  RECT place{};
+  ::GetWindowRect(old, &place);
+  ::MapWindowPoints(nullptr, m_dialog, reinterpret_cast<POINT*>(&place), 2);
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(old)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(old, &text[0], static_cast<int>(text.size()))));
+  DWORD begin = 0, end = 0;
+  ::SendMessageW(old, EM_GETSEL, reinterpret_cast<WPARAM>(&begin), reinterpret_cast<LPARAM>(&end));
+  // The first visible line as the character it starts with: line numbers
+  // change with the wrapping.
+  const LRESULT topLine = ::SendMessageW(old, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const LRESULT topChar = ::SendMessageW(old, EM_LINEINDEX, static_cast<WPARAM>(topLine), 0);
+  const LRESULT limit = ::SendMessageW(old, EM_GETLIMITTEXT, 0, 0);
+  const bool focused = ::GetFocus() == old;
+
+  HWND box = ::CreateWindowExW(
+      static_cast<DWORD>(::GetWindowLongW(old, GWL_EXSTYLE)), L"EDIT", text.c_str(),
+      static_cast<DWORD>(newStyle), place.left, place.top, place.right - place.left,
+      place.bottom - place.top, m_dialog, nullptr,
+      reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(old, GWLP_HINSTANCE)), nullptr);
+  if (box == nullptr) return;
+  // Tab order is the order of the dialog's children.
+  ::SetWindowPos(box, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SendMessageW(box, WM_SETFONT, ::SendMessageW(old, WM_GETFONT, 0, 0), FALSE);
+  ::SendMessageW(box, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
+  if (focused) ::SetFocus(box);
+  ::DestroyWindow(old);
+  ::SetWindowLongPtrW(box, GWLP_ID, m_id);
+
+  ::SendMessageW(box, EM_SETSEL, begin, end);
+  const LRESULT line = ::SendMessageW(box, EM_LINEFROMCHAR, static_cast<WPARAM>(topChar), 0);
+  const LRESULT shown = ::SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
+  ::SendMessageW(box, EM_LINESCROLL, 0, line - shown);
+}
+
+void CDisplayBox::Select(size_t begin, size_t end) {
+  HWND box = Handle();
+  ::SendMessageW(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
+  ::SendMessageW(box, EM_SETSEL, begin, end);
+  ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
+}

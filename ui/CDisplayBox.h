@@ -1,0 +1,32 @@
+// CDisplayBox: the viewer's display box, as text or as a hex dump, its long
+// lines wrapped at its width or not, and a match selected in it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "CFont.h"
+
+class CDisplayBox {
+ public:
+  // The box with this id in the dialog; once the dialog's controls exist.
+  void Attach(HWND dialog, int id);
+
+  // A hex dump is shown read-only in a fixed-width font at the dialog font's
+  // size; text in the dialog font, as the box was made.
+  void ShowAsHex(bool hex);
+  // An edit control takes wrapping only when it is made, so the box is made
+  // again in the same place and tab order; its text, selection, first visible
+  // line, font and focus stay.
+  void SetWrap(bool wrap);
+  // Gives the box the focus with [begin, end) selected, in UTF-16 units, in view.
+  void Select(size_t begin, size_t end);
+
+  HWND Handle() const { return ::GetDlgItem(m_dialog, m_id); }
+
+ private:
+  HWND m_dialog = nullptr;
+  int m_id = 0;
+  CFont m_fixedFont;
+};

@@ -1,0 +1,91 @@
+#include "CFindCommand.h"
+
+#include <algorithm>
+#include <string>
+
+#include "BlockText.h"
+#include "CFindDlg.h"
+#include "CWaitCursor.h"
+#include "FillIn.h"
+#include "LegacyText.h"
+#include "MessageBox.h"
+#include "ResourceString.h"
+#include "WideText.h"
+#include "resource.h"
+
+CFindCommand::CFindCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display)
+    : m_window(window), m_reader(reader), m_display(display), m_finder(reader) {}
+
+void CFindCommand::Ask() {
+  if (!m_reader.IsOpen()) return;
+  CFindDlg dialog(&m_window);
+  dialog.m_text = m_text;
+  dialog.m_matchCase = m_matchCase;
+  dialog.m_up = m_up;
+  if (dialog.DoModal() != IDOK) return;
+  m_text = dialog.m_text;
+  m_matchCase = dialog.m_matchCase;
+  m_up = dialog.m_up;
+  Run(m_up ? FindDirection::up : FindDirection::down);
+}
+
+void CFindCommand::FindNext() {
+  if (!m_reader.IsOpen()) return;
+  if (m_text.empty()) {
+    Ask();
+  } else {
+    Run(m_up ? FindDirection::up : FindDirection::down);
+  }
+}
+
+void CFindCommand::FindPrevious() {
+  if (!m_reader.IsOpen()) return;
+  if (m_text.empty()) {
+    Ask();
+  } else {
+    Run(FindDirection::up);
+  }
+}
+
+void CFindCommand::Run(FindDirection direction) {
+  CTextFinder::Result result;
+  {
+    // Gone before any box: a file error's as well as the message below.
+    CWaitCursor wait;
+    result = m_finder.Find(m_text, m_matchCase, direction);
+  }
+  if (result == CTextFinder::notFound) {
+    CString message;
+    if (LoadResourceString(IDS_CANNOT_FIND, message)) AfxMessageBox(FillIn(message, {m_text}).c_str());
+  } else if (result == CTextFinder::found) {
+    SelectMatch();
+  }
+}
+
+void CFindCommand::SelectMatch() {
+  // The block starts at the match; a jump amount shorter than the match
+  // shows part of it.
+  const std::string& bytes = m_reader.ShownBytes();
+  const size_t count = std::min<size_t>(m_finder.MatchLength(), bytes.size());
+  if (count == 0) return;
+  if (m_reader.Form() == BlockForm::hex) {
+    const bool longOffsets = m_reader.FileSize() >> 32 != 0;
+    m_display.Select(HexDumpColumnOf(0, longOffsets), HexDumpColumnOf(count - 1, longOffsets) + 2);
+    return;
+  }
+  // The box counts in UTF-16 units.
+  size_t units = 0;
+  switch (m_reader.ShownEncoding()) {
+    case BlockEncoding::utf16le:
+    case BlockEncoding::utf16be:
+      units = count / 2;
+      break;
+    case BlockEncoding::utf8:
+      units = WideLength(CString(bytes.data(), count));
+      break;
+    case BlockEncoding::ansi:
+      units = WideLength(LegacyToUtf8(bytes.data(), count));
+      break;
+  }
+  m_display.Select(0, std::min(units, WideLength(m_reader.m_displayText)));
+}

@@ -1,0 +1,38 @@
+// CFindCommand: the viewer's Find. Asks for the text, whether its case must
+// match and which way to look; looks for it in the open file and shows the
+// match selected in the display box, or says that it is not there.
+#pragma once
+
+#include "CBlockReader.h"
+#include "CDisplayBox.h"
+#include "CString.h"
+#include "CTextFinder.h"
+#include "CWnd.h"
+
+class CFindCommand {
+ public:
+  CFindCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display);
+  CFindCommand(const CFindCommand&) = delete;
+  CFindCommand& operator=(const CFindCommand&) = delete;
+
+  // Ctrl+F and the system menu's entry: asks, then looks the way chosen.
+  void Ask();
+  // F3: the last text again, the way last chosen; asks when there is none yet.
+  void FindNext();
+  // Shift+F3: the last text again, up; asks when there is none yet.
+  void FindPrevious();
+
+ private:
+  void Run(FindDirection direction);
+  // The match as the display box shows it, selected.
+  void SelectMatch();
+
+  CWnd& m_window;
+  CBlockReader& m_reader;
+  CDisplayBox& m_display;
+  CTextFinder m_finder;
+  // What the dialog was last closed with; for this run of the program only.
+  CString m_text;
+  bool m_matchCase = false;
+  bool m_up = false;
+};
