@@ -36,7 +36,9 @@ class QuietReaderOwner : public ReaderOwner {
  public:
   void PullFields() override {}
   void PushFields() override {}
-  void ShowMessage(const char* text) override { std::fprintf(stderr, "reader: %s\n", text); }
+  void ShowMessage(UserMessage message) override {
+    std::fprintf(stderr, "reader: message %d\n", static_cast<int>(message));
+  }
 };
 
 uint64_t PeakMemoryBytes() {

@@ -49,13 +49,15 @@ class QuietReaderOwner : public ReaderOwner {
   void PullFields() override {}
   void PushFields() override {}
   bool PushesHeld() const override { return true; }
-  void ShowMessage(const char* text) override { std::fprintf(stderr, "reader: %s\n", text); }
+  void ShowMessage(UserMessage message) override {
+    std::fprintf(stderr, "reader: message %d\n", static_cast<int>(message));
+  }
 };
 
 class QuietSplitterOwner : public SplitterOwner {
  public:
-  void ShowMessage(const char* text) override {
-    std::fprintf(stderr, "splitter: %s\n", text);
+  void ShowMessage(UserMessage message) override {
+    std::fprintf(stderr, "splitter: message %d\n", static_cast<int>(message));
     m_complained = true;
   }
   void BeginBusy() override {}

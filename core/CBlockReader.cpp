@@ -8,9 +8,6 @@
 #include "NumberText.h"
 #include "TextSearch.h"
 
-const char* const kJumpRangeMessage =
-    "Please specify a range from 1 to 9999 when setting the jump.";
-
 CBlockReader::CBlockReader(ReaderOwner& owner)
     : m_jumpText(std::to_string(defaultJump)), m_owner(owner) {}
 
@@ -145,7 +142,7 @@ void CBlockReader::GoTo() {
   m_owner.PullFields();
   if (!m_isOpen) return;
   if (m_jumpToText.empty()) {
-    m_owner.ShowMessage(kJumpRangeMessage);
+    m_owner.ShowMessage(UserMessage::jumpRange);
     return;
   }
   // Read in 64 bits, not atol's 32, so that every offset of a file past 4 GiB
@@ -174,7 +171,7 @@ void CBlockReader::SetJump() {
   // Unsigned, so a negative number is out of range as well.
   const uint32_t value = ReadAtolNumber32(m_jumpText.c_str());
   if (value < minJump || value > maxJump) {
-    m_owner.ShowMessage(kJumpRangeMessage);
+    m_owner.ShowMessage(UserMessage::jumpRange);
     return;
   }
   m_jump = value;

@@ -134,6 +134,3 @@ class CBlockReader {
   std::string m_shownBytes;  // of the block on display, for showing it in another form
   CString m_scratch;         // the text a hex view decodes only for its encoding's name
 };
-
-// The message for a jump amount or jump point the reader refuses.
-extern const char* const kJumpRangeMessage;

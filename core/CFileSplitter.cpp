@@ -4,14 +4,6 @@
 
 #include "CFile.h"
 
-const char* const kNeedOneByteMessage = "You must have 1 or more bytes to split a file.";
-const char* const kNeedTwoBytesMessage = "There must be at least 2 bytes in a file to split it!";
-const char* const kNeedTwoFilesMessage = "You must have 2 or more files to split a file into.";
-const char* const kTooFewBytesMessage =
-    "The number of bytes is less than the total number of files you wish to create. Please try "
-    "again.";
-const char* const kOutputOpenMessage = "Error opening output file. Terminating split sequence.";
-
 namespace {
 
 // Holds the owner's busy state for as long as it lives, so that every way out
@@ -27,7 +19,7 @@ class BusyScope {
   SplitterOwner& m_owner;
 };
 
-SplitPlan Refused(const char* message) { return {0, 0, message}; }
+SplitPlan Refused(UserMessage message) { return {0, 0, message}; }
 
 }  // namespace
 
@@ -37,15 +29,15 @@ SplitPlan CFileSplitter::Plan(const SplitOptions& options, uint64_t sourceSize) 
   switch (options.mode) {
     case EqualSize: {
       const uint64_t size = options.maxFileSize;
-      if (size < 1) return Refused(kNeedOneByteMessage);
-      if (sourceSize < 2) return Refused(kNeedTwoBytesMessage);
+      if (size < 1) return Refused(UserMessage::needOneByte);
+      if (sourceSize < 2) return Refused(UserMessage::needTwoBytes);
       return {sourceSize / size + (sourceSize % size != 0 ? 1 : 0), size};
     }
     case FileCount: {
       const uint64_t count = options.fileCount;
-      if (count < 2) return Refused(kNeedTwoFilesMessage);
-      if (sourceSize < 2) return Refused(kNeedTwoBytesMessage);
-      if (sourceSize < count) return Refused(kTooFewBytesMessage);
+      if (count < 2) return Refused(UserMessage::needTwoFiles);
+      if (sourceSize < 2) return Refused(UserMessage::needTwoBytes);
+      if (sourceSize < count) return Refused(UserMessage::tooFewBytes);
       // Every part gets the share of an even split plus the remainder, so the
       // leading parts are full and the last ones may hold less or nothing.
       return {count, sourceSize - (count - 1) * (sourceSize / count)};
@@ -58,8 +50,8 @@ SplitPlan CFileSplitter::Plan(const SplitOptions& options, uint64_t sourceSize) 
 SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options) {
   BusyScope busy(m_owner);
   const SplitPlan plan = Plan(options, reader.FileSize());
-  if (plan.refusal != nullptr) {
-    m_owner.ShowMessage(plan.refusal);
+  if (plan.refusal) {
+    m_owner.ShowMessage(*plan.refusal);
     return SplitResult::failure;
   }
   // A mode that is neither kind runs nothing.
@@ -77,7 +69,7 @@ SplitResult CFileSplitter::WriteParts(CBlockReader& reader, const SplitOptions& 
     if (!output.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
       // The message's box shows the window as the run left it.
       pieces.Settle();
-      m_owner.ShowMessage(kOutputOpenMessage);
+      m_owner.ShowMessage(UserMessage::outputOpen);
       return SplitResult::failure;
     }
     uint64_t written = 0;

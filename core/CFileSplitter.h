@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "CBlockReader.h"
 #include "SplitOptions.h"
@@ -16,7 +17,7 @@ enum class SplitResult : bool { failure = false, success = true };
 struct SplitPlan {
   uint64_t count = 0;
   uint64_t target = 0;
-  const char* refusal = nullptr;
+  std::optional<UserMessage> refusal;
 };
 
 class CFileSplitter {
@@ -37,9 +38,3 @@ class CFileSplitter {
 
   SplitterOwner& m_owner;
 };
-
-extern const char* const kNeedOneByteMessage;
-extern const char* const kNeedTwoBytesMessage;
-extern const char* const kNeedTwoFilesMessage;
-extern const char* const kTooFewBytesMessage;
-extern const char* const kOutputOpenMessage;

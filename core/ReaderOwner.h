@@ -1,6 +1,8 @@
 // ReaderOwner: what the block reader needs from the window that shows it.
 #pragma once
 
+#include "UserMessage.h"
+
 class ReaderOwner {
  public:
   // Called before the reader changes a field the window shows: copy the
@@ -9,7 +11,7 @@ class ReaderOwner {
   // Called after it changed them: copy the fields into the controls.
   virtual void PushFields() = 0;
   // Shows one of the reader's messages (OK button, exclamation icon).
-  virtual void ShowMessage(const char* text) = 0;
+  virtual void ShowMessage(UserMessage message) = 0;
   // True while the owner keeps its pushes for one push later, showing nothing
   // in between: a split's pieces then need no display text but the last one's.
   virtual bool PushesHeld() const { return false; }

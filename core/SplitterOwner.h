@@ -1,10 +1,12 @@
 // SplitterOwner: what the split engine needs from the window that runs it.
 #pragma once
 
+#include "UserMessage.h"
+
 class SplitterOwner {
  public:
   // Shows one of the engine's messages (OK button, exclamation icon).
-  virtual void ShowMessage(const char* text) = 0;
+  virtual void ShowMessage(UserMessage message) = 0;
   // Bracket the whole run, on every path out of it, a thrown file error
   // included: the owner shows the wait cursor in between. EndBusy runs before
   // a file error reaches whoever reports it.

@@ -68,5 +68,11 @@
 // The program's own messages.
 #define IDS_CANNOT_FIND 104
 #define IDS_NO_FILE_TO_SPLIT 105
+#define IDS_JUMP_RANGE 106
+#define IDS_NEED_ONE_BYTE 107
+#define IDS_NEED_TWO_BYTES 108
+#define IDS_NEED_TWO_FILES 109
+#define IDS_TOO_FEW_BYTES 110
+#define IDS_OUTPUT_OPEN 111
 
 #endif

@@ -219,10 +219,32 @@ void CViewerDlg::FlushHeldPush() {
   UpdateData(FALSE);
 }
 
-void CViewerDlg::ShowMessage(const char* text) {
+void CViewerDlg::ShowMessage(UserMessage message) {
   // A message box repaints the window behind it.
   FlushHeldPush();
-  AfxMessageBox(text);
+  UINT id = 0;
+  switch (message) {
+    case UserMessage::jumpRange:
+      id = IDS_JUMP_RANGE;
+      break;
+    case UserMessage::needOneByte:
+      id = IDS_NEED_ONE_BYTE;
+      break;
+    case UserMessage::needTwoBytes:
+      id = IDS_NEED_TWO_BYTES;
+      break;
+    case UserMessage::needTwoFiles:
+      id = IDS_NEED_TWO_FILES;
+      break;
+    case UserMessage::tooFewBytes:
+      id = IDS_TOO_FEW_BYTES;
+      break;
+    case UserMessage::outputOpen:
+      id = IDS_OUTPUT_OPEN;
+      break;
+  }
+  CString text;
+  if (LoadResourceString(id, text)) AfxMessageBox(text.c_str());
 }
 
 CViewerDlg::PushHold::PushHold(CViewerDlg& window) : m_window(window) {

@@ -64,7 +64,7 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void PullFields() override;
   void PushFields() override;
   bool PushesHeld() const override { return m_holdPushes; }
-  void ShowMessage(const char* text) override;
+  void ShowMessage(UserMessage message) override;
   void BeginBusy() override;
   void EndBusy() override;
   // Ends the system menu with a separator and the About entry.

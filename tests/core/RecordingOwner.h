@@ -55,12 +55,34 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
     Copy();
   }
 
-  void ShowMessage(const char* text) override {
+  void ShowMessage(UserMessage message) override {
     // A message box shows the window behind it as it stands.
     Flush();
-    events.push_back(std::string("message: ") + text);
+    const std::string text = TextOf(message);
+    events.push_back("message: " + text);
     messages.push_back(text);
     atMessages.push_back(controls);
+  }
+
+  // The text the window shows for each message (its window tests read them
+  // off the real boxes).
+  static std::string TextOf(UserMessage message) {
+    switch (message) {
+      case UserMessage::jumpRange:
+        return "Please specify a range from 1 to 9999 when setting the jump.";
+      case UserMessage::needOneByte:
+        return "You must have 1 or more bytes to split a file.";
+      case UserMessage::needTwoBytes:
+        return "There must be at least 2 bytes in a file to split it!";
+      case UserMessage::needTwoFiles:
+        return "You must have 2 or more files to split a file into.";
+      case UserMessage::tooFewBytes:
+        return "The number of bytes is less than the total number of files you wish to create. "
+               "Please try again.";
+      case UserMessage::outputOpen:
+        return "Error opening output file. Terminating split sequence.";
+    }
+    return "(no such message)";
   }
 
   void BeginBusy() override { events.push_back("begin busy"); }

@@ -1,0 +1,13 @@
+// UserMessage: the messages core has its owner show. Core holds none of their
+// texts: the window takes each from the program's string table, so that a
+// translation is a resource file.
+#pragma once
+
+enum class UserMessage {
+  jumpRange,     // a jump amount or jump point the reader refuses
+  needOneByte,   // equal-sized parts of no bytes
+  needTwoBytes,  // a source of fewer than two bytes
+  needTwoFiles,  // fewer than two parts asked for
+  tooFewBytes,   // more parts than the source has bytes
+  outputOpen,    // a part that cannot be opened for writing
+};
