@@ -21,11 +21,12 @@
 // "UTF-16 LE" holds a space), then one line per command:
 //   view=text encodings=UTF-8
 //   command=Next reps=R command_ms=C display_set_ms=D other_sets_ms=O gets_ms=G
-//   own_ms=W own_share=F code_ms=K
+//   own_ms=W own_share=F code_ms=K text_ms=T
 // each figure the median over the repeats: D the display box's WM_SETTEXT, O
 // the other boxes' (the position's, and any that changed), G all the boxes'
 // WM_GETTEXT and WM_GETTEXTLENGTH; own is the command less its display set,
-// code the command less every box's text set.
+// code the command less every box's text set; T, outside the command, making
+// the block's display text again with its conversions to UTF-16 and back.
 #include <windows.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
 #include "ViewerDriving.h"
+#include "WideText.h"
 #include "resource.h"
 
 namespace {
@@ -132,7 +134,7 @@ double Median(std::vector<double> values) {
 struct Figures {
   explicit Figures(const char* name) : command(name) {}
   const char* command;
-  std::vector<double> total, display, others, gets, own, code;
+  std::vector<double> total, display, others, gets, own, code, text;
 };
 
 class Driver {
@@ -247,10 +249,18 @@ class Driver {
     if (m_clock.Display() == 0) return Fail(std::string(figures.command) + " set no display");
     const uint64_t blockStart = end - m_jump;
     const char* block = m_data.data() + (blockStart - m_dataStart);
+    // The expected text, made as the command made it, and taken to UTF-16 and
+    // back as the push and the next pull take it: the share of the command's
+    // code that goes into the display text itself.
+    const double textStart = Now();
     const BlockEncoding encoding =
         MakeBlockText(m_expected, block, m_jump, m_mark, blockStart, end == m_size);
     // Offsets past 32 bits take 16 digits in every line of a large file's dump.
     if (m_hex) MakeHexDump(m_expected, block, m_jump, blockStart, m_size >> 32 != 0);
+    const std::wstring wide = Wide(m_expected);
+    const bool converted = Utf8(wide).size() == m_expected.size();
+    figures.text.push_back(Now() - textStart);
+    if (!converted) return Fail(std::string(figures.command) + ": the text did not convert back");
     const char* name = ShownName(encoding);
     if (CWnd::TextOf(Item(IDC_DISPLAY)) != m_expected ||
         CWnd::TextOf(Item(IDC_POSITION)) != std::to_string(end)) {
@@ -403,9 +413,10 @@ int main(int argc, char** argv) {
     const double total = Median(f.total), own = Median(f.own);
     std::printf(
         "command=%s reps=%zu command_ms=%.3f display_set_ms=%.3f other_sets_ms=%.3f "
-        "gets_ms=%.3f own_ms=%.3f own_share=%.4f code_ms=%.3f\n",
+        "gets_ms=%.3f own_ms=%.3f own_share=%.4f code_ms=%.3f text_ms=%.3f\n",
         f.command, f.total.size(), 1000 * total, 1000 * Median(f.display), 1000 * Median(f.others),
-        1000 * Median(f.gets), 1000 * own, own / total, 1000 * Median(f.code));
+        1000 * Median(f.gets), 1000 * own, own / total, 1000 * Median(f.code),
+        1000 * Median(f.text));
   }
   return 0;
 }
