@@ -146,7 +146,11 @@ class Driver {
         HoldCtrl(false);
         HWND dialog = Owned();
         if (dialog == nullptr) return Fail("Ctrl+F opened no dialog");
-        if (TextOf(dialog) != "Find") return Fail("not the Find dialog: " + TextOf(dialog));
+        if (TextOf(dialog) != "Find") {
+          // A message box names itself by the program; its text says why.
+          return Fail("not the Find dialog: " + TextOf(dialog) + ": " +
+                      TextOf(::GetDlgItem(dialog, 0xFFFF)));
+        }
         ::SetWindowTextA(::GetDlgItem(dialog, IDC_FIND_TEXT), m_text.c_str());
         ::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_SETCHECK,
                        m_matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -214,20 +218,18 @@ class Driver {
 Driver* Driver::s_driver = nullptr;
 
 int Usage() {
-  std::fprintf(stderr, "usage: window_find_bench [--match-case] FILE TEXT OFFSET\n");
+  std::fprintf(stderr, "usage: window_find_bench FILE TEXT OFFSET [--match-case]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int arg = 1;
-  bool matchCase = false;
-  if (arg < argc && std::strcmp(argv[arg], "--match-case") == 0) {
-    matchCase = true;
-    ++arg;
-  }
-  if (argc - arg != 3) return Usage();
+  // The program opens the file its command line names first, as the driver
+  // does: the option goes last, so that the first is the file.
+  const int arg = 1;
+  const bool matchCase = argc == 5 && std::strcmp(argv[4], "--match-case") == 0;
+  if (argc != 4 && !matchCase) return Usage();
   char full[MAX_PATH] = {};
   if (::GetFullPathNameA(argv[arg], MAX_PATH, full, nullptr) == 0) return Usage();
   char* end = nullptr;

@@ -1,13 +1,13 @@
 // window_nav_bench: times the viewer's navigation commands in the program's
-// own window, driven from inside its modal loop: "..." opens SOURCE through
-// the open-file dialog, then Next, Back, End and Go run in turn over the last
-// DATA_BYTES of the file, each one showing a block it did not show before.
+// own window, driven from inside its modal loop: the application opens SOURCE,
+// its first argument, at start (as "Open with" would), then Next, Back, End
+// and Go run in turn over the last DATA_BYTES of the file, each one showing a
+// block it did not show before.
 //
 //   window_nav_bench SOURCE DATA_BYTES [REPEATS] [--hex]
 //
 // With --hex the "Hex" box is clicked once the file is open (untimed), so that
-// every command shows its block as a hex dump. SOURCE comes first because the
-// application opens its first argument at start, as "Open with" would.
+// every command shows its block as a hex dump.
 //
 // Each command is timed from its WM_COMMAND arriving at the viewer until the
 // handler returns, by which time the display box holds the new block (checked
@@ -139,11 +139,8 @@ struct Figures {
 
 class Driver {
  public:
-  Driver(std::string path, std::string folder, uint64_t size, FileMark mark, uint64_t dataStart,
-         std::string data, int repeats, bool hex)
-      : m_path(std::move(path)),
-        m_folder(std::move(folder)),
-        m_size(size),
+  Driver(uint64_t size, FileMark mark, uint64_t dataStart, std::string data, int repeats, bool hex)
+      : m_size(size),
         m_mark(mark),
         m_dataStart(dataStart),
         m_data(std::move(data)),
@@ -171,7 +168,7 @@ class Driver {
   }
 
  private:
-  enum class State { start, browsing, measuring, done };
+  enum class State { start, measuring, done };
 
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (s_driver != nullptr) s_driver->Tick();
@@ -206,20 +203,11 @@ class Driver {
     if (Clock::now() > m_deadline) return Fail("time limit passed");
     switch (m_state) {
       case State::start:
-        m_state = State::browsing;
-        Command(IDC_BROWSE);
-        if (!m_answered) return Fail("the open-file dialog did not open");
-        if (CWnd::TextOf(Item(IDC_FILESIZE)) != std::to_string(m_size)) {
-          return Fail("the file did not open");
+        // A box over the viewer is the open's error.
+        if (HWND box = bench::OwnedWindow(Viewer())) {
+          return Fail("the file did not open: " + CWnd::TextOf(::GetDlgItem(box, 0xFFFF)));
         }
-        m_state = State::measuring;
-        return;
-      case State::browsing:
-        if (!m_answered) {
-          if (HWND dialog = bench::OwnedWindow(Viewer())) {
-            m_answered = bench::ChooseFileStep(dialog, m_folder, m_path, &m_wentToFolder);
-          }
-        }
+        if (CWnd::TextOf(Item(IDC_FILESIZE)) == std::to_string(m_size)) m_state = State::measuring;
         return;
       case State::measuring:
         Measure();
@@ -319,8 +307,6 @@ class Driver {
 
   static Driver* s_driver;
 
-  const std::string m_path;
-  const std::string m_folder;
   const uint64_t m_size;
   const FileMark m_mark;
   const uint64_t m_dataStart;
@@ -331,8 +317,6 @@ class Driver {
   std::vector<const char*> m_encodings;
   uint32_t m_jump = 0;
   State m_state = State::start;
-  bool m_wentToFolder = false;
-  bool m_answered = false;
   std::string m_error;
   UINT_PTR m_timer = 0;
   Clock::time_point m_deadline;
@@ -384,22 +368,15 @@ int main(int argc, char** argv) {
   const int repeats = argc == 4 ? std::atoi(argv[3]) : 15;
   if (repeats < 1) return Usage();
 
-  char full[MAX_PATH] = {};
-  char* name = nullptr;
-  if (::GetFullPathNameA(argv[1], MAX_PATH, full, &name) == 0 || name == nullptr) return Usage();
   uint64_t size = 0;
   FileMark mark = FileMark::none;
   std::string data;
-  if (!ReadEnds(full, dataBytes, &size, &mark, &data)) {
-    std::fprintf(stderr, "cannot read the last %llu bytes of %s\n", dataBytes, full);
+  if (!ReadEnds(argv[1], dataBytes, &size, &mark, &data)) {
+    std::fprintf(stderr, "cannot read the last %llu bytes of %s\n", dataBytes, argv[1]);
     return 1;
   }
-  const std::string path = full;
-  *name = '\0';
-  const std::string folder = full;
-  ::SetCurrentDirectoryA(folder.c_str());
 
-  Driver driver(path, folder, size, mark, size - dataBytes, std::move(data), repeats, hex);
+  Driver driver(size, mark, size - dataBytes, std::move(data), repeats, hex);
   driver.Start();
   theApp.InitInstance();
   driver.Stop();

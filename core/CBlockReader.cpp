@@ -51,7 +51,7 @@ void CBlockReader::MakeDisplay(const char* data, uint32_t count) {
 void CBlockReader::ShowAs(BlockForm form) {
   m_form = form;
   // Nothing shown yet: the first block will be shown in the new form.
-  if (!m_isOpen || m_encoding.empty()) return;
+  if (!m_isOpen || m_shownBytes.empty()) return;
   m_owner.PullFields();
   MakeDisplay(m_shownBytes.data(), static_cast<uint32_t>(m_shownBytes.size()));
   m_owner.PushFields();

@@ -730,8 +730,10 @@ TextSearch::TextSearch(const CString& text, bool matchCase, FileMark mark) {
 
   // The code page's form: only for a text it writes whole, and where that
   // differs from the UTF-8 (not for ASCII, nor where the code page is UTF-8).
+  // A file with the UTF-8 mark shows no byte as the code page reads it, so a
+  // match there would be nothing that is shown.
   std::string legacy;
-  if (!ascii && Utf8ToLegacy(text, legacy) && legacy != text) {
+  if (mark != FileMark::utf8 && !ascii && Utf8ToLegacy(text, legacy) && legacy != text) {
     std::vector<Unit> legacyUnits(typed.size());
     bool whole = true;
     for (size_t i = 0; i < typed.size() && whole; ++i) {

@@ -253,9 +253,13 @@ TEST(TextSearch, LooksForUtf8AndTheCodePagesBytesTheFirstMatchWinning) {
     std::string data;
     size_t first, firstLength;
     size_t last, lastLength;
+    FileMark mark = FileMark::none;
   };
   const Case cases[] = {
       {"the code page's first", "Größe", true, pad + legacy + pad + utf8 + pad, 40, 5, 85, 7},
+      // A file with the UTF-8 mark shows no byte as the code page reads it.
+      {"only UTF-8 after the UTF-8 mark", "Größe", true, pad + legacy + pad + utf8 + pad, 85, 7, 85,
+       7, FileMark::utf8},
       {"UTF-8 first", "Größe", true, pad + utf8 + pad + legacy + pad, 40, 7, 87, 5},
       {"either case of the code page's", "gRÖSSE", false, pad + "GR\xD6SSE" + pad, 40, 6, 40, 6},
       {"a case it cannot write left out", "µ", false, pad + "\xB5" + pad, 40, 1, 40, 1},
@@ -264,7 +268,7 @@ TEST(TextSearch, LooksForUtf8AndTheCodePagesBytesTheFirstMatchWinning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const TextSearch search(c.typed, c.matchCase);
+    const TextSearch search(c.typed, c.matchCase, c.mark);
     size_t length = 0;
     EXPECT_EQ(search.FindIn(c.data.data(), c.data.size(), 0, &length), c.first);
     EXPECT_EQ(length, c.firstLength);

@@ -110,6 +110,7 @@ class ViewerModel {
     m_path = path;
     m_content = file->second;
     m_mark = MarkOfContent(m_content);
+    m_shownCount = 0;
     Pull();
     m_fields.size = m_content.size();
     m_offset = 0;
@@ -119,6 +120,15 @@ class ViewerModel {
   }
 
   void Close() { m_open = false; }
+
+  // The block on display, and every one after it, as a hex dump or as text.
+  void ShowAs(bool hex) {
+    m_hex = hex;
+    if (!m_open || m_shownCount == 0) return;
+    Pull();
+    MakeDisplay();
+    Push();
+  }
 
   void Next() { ReadBlock(m_jump, false); }
   void Back() { ReadBlock(m_jump, true); }
@@ -256,12 +266,10 @@ class ViewerModel {
     const uint64_t size = m_content.size();
     const uint64_t count = m_offset < size ? std::min<uint64_t>(length, size - m_offset) : 0;
     if (count == 0) return 0;
-    const std::string block = m_content.substr(m_offset, count);
     Pull();
-    // The text of the block's bytes from where it starts, as the file's first
-    // bytes say to read them (what text that is, BlockText's tests check).
-    MakeBlockText(m_fields.display, block.data(), block.size(), m_mark, m_offset,
-                  m_offset + count >= size);
+    m_shownStart = m_offset;
+    m_shownCount = count;
+    MakeDisplay();
     m_offset += count;
     m_fields.position = m_offset;
     Push();
@@ -301,12 +309,28 @@ class ViewerModel {
   }
   void Message(const std::string& text) { events.push_back("message: " + text); }
 
+  // The text of the block's bytes from where it starts, as the file's first
+  // bytes say to read them, or its hex dump (what text that is, BlockText's
+  // tests check).
+  void MakeDisplay() {
+    const std::string block = m_content.substr(m_shownStart, m_shownCount);
+    const uint64_t size = m_content.size();
+    if (m_hex) {
+      MakeHexDump(m_fields.display, block.data(), block.size(), m_shownStart, size >> 32 != 0);
+    } else {
+      MakeBlockText(m_fields.display, block.data(), block.size(), m_mark, m_shownStart,
+                    m_shownStart + m_shownCount >= size);
+    }
+  }
+
   Disk& m_disk;
   Controls m_fields;  // the reader's data-exchange fields
   bool m_open = false;
   std::string m_path;
   std::string m_content;
   FileMark m_mark = FileMark::none;
+  bool m_hex = false;
+  uint64_t m_shownStart = 0, m_shownCount = 0;  // the block on display; none yet when 0
   uint64_t m_offset = 0;
   uint32_t m_jump = 2047;
 };
@@ -712,7 +736,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (size_t step = 0; step < kMostCommands && input.remaining_bytes() > 0; ++step) {
     const uint64_t fileSize = run.model.IsOpen() ? run.model.Size() : 0;
-    const int op = input.ConsumeIntegralInRange(0, 13);
+    const int op = input.ConsumeIntegralInRange(0, 14);
     if (const Button* button = FindButton(op)) {
       run.Press(*button);
     } else {
@@ -724,6 +748,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2:
           run.Open(OtherPath(input, run.disk));
           break;
+        case 14: {
+          const bool hex = input.ConsumeBool();
+          run.reader.ShowAs(hex ? BlockForm::hex : BlockForm::text);
+          run.model.ShowAs(hex);
+          run.trace.push_back(hex ? "hex" : "text");
+          break;
+        }
         case 8:
         case 9: {
           // Typing into a box without pressing its button changes nothing yet.
