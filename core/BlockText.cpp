@@ -221,8 +221,7 @@ BlockEncoding UnmarkedText(CString& text, const char* data, size_t count, uint64
 }
 
 // A file with the UTF-8 mark, which the first three bytes of the file are.
-void MarkedUtf8Text(CString& text, const char* data, size_t count, uint64_t start,
-                    bool endsFile) {
+void MarkedUtf8Text(CString& text, const char* data, size_t count, uint64_t start, bool endsFile) {
   const size_t i = start < 3 ? std::min<size_t>(static_cast<size_t>(3 - start), count) : 0;
   // A byte right after the mark goes on with nothing.
   DecodeUtf8<true>(text, 0, data, i, count, start + i > 3, !endsFile, nullptr);

@@ -4,6 +4,8 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
+
+#include <cstdint>
 #define PLANKVIEW_SSE2 1
 
 // The number of the lowest bit set in a byte mask from _mm_movemask_epi8,
@@ -11,6 +13,20 @@
 inline int LowestBit(unsigned mask) {
 #if defined(__GNUC__)
   return __builtin_ctz(mask);
+#else
+  int bit = 0;
+  while (!(mask & 1u)) {
+    mask >>= 1;
+    ++bit;
+  }
+  return bit;
+#endif
+}
+
+// The same for a mask of 64 bits, four masks put together.
+inline int LowestBit64(uint64_t mask) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(mask);
 #else
   int bit = 0;
   while (!(mask & 1u)) {

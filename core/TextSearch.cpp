@@ -37,6 +37,9 @@ struct TextSearch::Unit {
     std::memcpy(bytes[count], form.data(), form.size());
     ++count;
   }
+  // The lengths of its shortest and its longest form.
+  size_t Shortest() const { return count == 0 ? 0 : *std::min_element(length, length + count); }
+  size_t Longest() const { return count == 0 ? 0 : *std::max_element(length, length + count); }
 };
 
 enum class TextSearch::Encoding { utf8, legacy, utf16le, utf16be };
@@ -195,14 +198,8 @@ TextSearch::Pattern::Pattern(std::vector<Unit> units, Encoding encoding)
     : m_units(std::move(units)),
       m_step(encoding == Encoding::utf16le || encoding == Encoding::utf16be ? 2 : 1) {
   for (const Unit& u : m_units) {
-    size_t shortest = kMaxFormBytes;
-    size_t longest = 0;
-    for (int k = 0; k < u.count; ++k) {
-      shortest = std::min<size_t>(shortest, u.length[k]);
-      longest = std::max<size_t>(longest, u.length[k]);
-    }
-    m_minLength += shortest;
-    m_maxLength += longest;
+    m_minLength += u.Shortest();
+    m_maxLength += u.Longest();
     const auto first = static_cast<unsigned char>(u.bytes[0][0]);
     if (u.count == 1) {
       m_bytes.append(u.bytes[0], u.length[0]);
@@ -279,12 +276,7 @@ void TextSearch::Pattern::ChooseProbes(Encoding encoding) {
   std::vector<std::vector<unsigned char>> sets;
   std::vector<bool> common;
   for (const Unit& u : m_units) {
-    size_t shortest = kMaxFormBytes;
-    size_t longest = 0;
-    for (int k = 0; k < u.count; ++k) {
-      shortest = std::min<size_t>(shortest, u.length[k]);
-      longest = std::max<size_t>(longest, u.length[k]);
-    }
+    const size_t shortest = u.Shortest();
     for (size_t j = 0; j < shortest; ++j) {
       std::vector<unsigned char> set;
       for (int k = 0; k < u.count; ++k) {
@@ -301,7 +293,7 @@ void TextSearch::Pattern::ChooseProbes(Encoding encoding) {
       sets.push_back(std::move(set));
       common.push_back(isCommon);
     }
-    if (shortest != longest) break;
+    if (shortest != u.Longest()) break;
   }
   const size_t places = sets.size();
   std::vector<size_t> shared(places, 0);
@@ -416,19 +408,6 @@ uint64_t Mask(__m128i v0, __m128i v1, __m128i v2, __m128i v3) {
          (static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v1))) << 16) |
          (static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v2))) << 32) |
          (static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v3))) << 48);
-}
-
-int LowestBit64(uint64_t mask) {
-#if defined(__GNUC__)
-  return __builtin_ctzll(mask);
-#else
-  int bit = 0;
-  while (!(mask & 1u)) {
-    mask >>= 1;
-    ++bit;
-  }
-  return bit;
-#endif
 }
 
 int HighestBit64(uint64_t mask) {

@@ -26,11 +26,11 @@ class TextSearch {
   // the text is looked for in that form and byte order, at even offsets
   // only. In any other it is looked for as UTF-8 and (but for a file with
   // the UTF-8 mark), when it holds characters outside ASCII that the legacy
-  // code page can write, also as the code page writes it; the first match (the last, backward) of either
-  // form counts. Without matchCase a character also matches its lower and
-  // upper case and their other case in turn, as the platform maps them one to
-  // one; a case the code page cannot write is left out of its form. An empty
-  // text matches nowhere.
+  // code page can write, also as the code page writes it; the first match
+  // (the last, backward) of either form counts. Without matchCase a character
+  // also matches its lower and upper case and their other case in turn, as
+  // the platform maps them one to one; a case the code page cannot write is
+  // left out of its form. An empty text matches nowhere.
   TextSearch(const CString& text, bool matchCase, FileMark mark = FileMark::none);
   ~TextSearch();
   TextSearch(const TextSearch&) = delete;

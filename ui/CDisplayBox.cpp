@@ -33,7 +33,8 @@ void CDisplayBox::Attach(HWND dialog, int id) {
 
 void CDisplayBox::ShowAsHex(bool hex) {
   HWND box = Handle();
-  HFONT font = hex && m_fixedFont.m_hObject != nullptr ? m_fixedFont.m_hObject : DialogFont(m_dialog);
+  HFONT font =
+      hex && m_fixedFont.m_hObject != nullptr ? m_fixedFont.m_hObject : DialogFont(m_dialog);
   ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   ::SendMessageW(box, EM_SETREADONLY, hex ? TRUE : FALSE, 0);
 }

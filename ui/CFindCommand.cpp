@@ -56,7 +56,8 @@ void CFindCommand::Run(FindDirection direction) {
   }
   if (result == CTextFinder::notFound) {
     CString message;
-    if (LoadResourceString(IDS_CANNOT_FIND, message)) AfxMessageBox(FillIn(message, {m_text}).c_str());
+    if (LoadResourceString(IDS_CANNOT_FIND, message))
+      AfxMessageBox(FillIn(message, {m_text}).c_str());
   } else if (result == CTextFinder::found) {
     SelectMatch();
   }

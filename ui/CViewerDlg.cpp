@@ -283,7 +283,9 @@ void CViewerDlg::OnHex() {
   m_reader.ShowAs(hex ? BlockForm::hex : BlockForm::text);
 }
 
-void CViewerDlg::OnWrap() { m_display.SetWrap(::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED); }
+void CViewerDlg::OnWrap() {
+  m_display.SetWrap(::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED);
+}
 
 CViewerDlg::SplitProgress::SplitProgress(CViewerDlg& window) : m_window(window) {
   m_window.m_splitRunning = true;

@@ -121,10 +121,11 @@ TEST(BlockText, ABlockThatEndsTheFileCutsNoCharacterThere) {
   };
   const Case cases[] = {
       {"a lead byte last", kNone, "caf\xE9", "caf\xC3\xA9", kAnsi},
-      {"part of an emoji last", kNone, "x" + kGrin.substr(0, 3), "x\xC3\xB0\xC5\xB8\xCB\x9C", kAnsi},
+      {"part of an emoji last", kNone, "x" + kGrin.substr(0, 3), "x\xC3\xB0\xC5\xB8\xCB\x9C",
+       kAnsi},
       {"a whole character last", kNone, kPrivet, kPrivet, kUtf8},
-      {"with the UTF-8 mark, each byte that is no character", FileMark::utf8, "x" + kGrin.substr(0, 2),
-       "x" + std::string(kFffd) + kFffd, kUtf8},
+      {"with the UTF-8 mark, each byte that is no character", FileMark::utf8,
+       "x" + kGrin.substr(0, 2), "x" + std::string(kFffd) + kFffd, kUtf8},
   };
   for (const Case& c : cases) {
     std::string text;

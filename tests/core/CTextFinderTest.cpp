@@ -9,22 +9,9 @@
 #include "CTextFinder.h"
 #include "CaseMapping.h"
 #include "CoreRigs.h"
+#include "Utf16Bytes.h"
 
 namespace {
-
-// UTF-16 in either byte order, from a literal.
-std::string Utf16(const std::u16string& text, bool bigEndian) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>(unit >> 8);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
-std::string Le(const std::u16string& text) { return Utf16(text, false); }
-std::string Be(const std::u16string& text) { return Utf16(text, true); }
 
 class TextFinder : public ::testing::Test {
  protected:

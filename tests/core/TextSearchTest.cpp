@@ -10,26 +10,13 @@
 #include "CFile.h"
 #include "CoreRigs.h"
 #include "TextSearch.h"
+#include "Utf16Bytes.h"
 
 namespace {
 
 constexpr size_t npos = TextSearch::npos;
 
 std::string Bytes(const char* text, size_t length) { return std::string(text, length); }
-
-// UTF-16 in either byte order, from a literal.
-std::string Utf16(const std::u16string& text, bool bigEndian) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>(unit >> 8);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
-std::string Le(const std::u16string& text) { return Utf16(text, false); }
-std::string Be(const std::u16string& text) { return Utf16(text, true); }
 
 struct MemoryCase {
   const char* what;
@@ -217,7 +204,7 @@ TEST(TextSearch, LooksForUtf16InTheFilesByteOrderAtEvenOffsetsOnly) {
     for (const auto& [typed, written] :
          {std::pair<const char*, std::u16string>{"aB", u"Ab"}, {"отчёт", u"ОТЧЁТ"}}) {
       const TextSearch search(typed, false, mark);
-      const std::string text = Utf16(written, bigEndian);
+      const std::string text = Utf16Bytes(written, bigEndian);
       for (size_t at = 0; at + text.size() <= 250; ++at) {
         SCOPED_TRACE(std::string(typed) + " at " + std::to_string(at));
         std::string data(250, '.');

@@ -13,6 +13,7 @@
 #include "CWnd.h"
 #include "TemplateChecks.h"
 #include "TestFiles.h"
+#include "Utf16Bytes.h"
 #include "ViewerTestApp.h"
 #include "WindowHarness.h"
 #include "resource.h"
@@ -82,9 +83,10 @@ class FindTest : public ViewerTest {
     ::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_SETCHECK,
                    matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
     // As a click on the radio button leaves the pair.
-    ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_UP), BM_SETCHECK, up ? BST_CHECKED : BST_UNCHECKED, 0);
-    ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_DOWN), BM_SETCHECK, up ? BST_UNCHECKED : BST_CHECKED,
+    ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_UP), BM_SETCHECK, up ? BST_CHECKED : BST_UNCHECKED,
                    0);
+    ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_DOWN), BM_SETCHECK,
+                   up ? BST_UNCHECKED : BST_CHECKED, 0);
     PressIn(dialog, IDOK);
   }
   bool IsChecked(HWND dialog, int id) const {
@@ -451,14 +453,9 @@ TEST_F(FindTest, UpAndShiftF3FindTheLastMatchBeforeTheBlockOnDisplay) {
   EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
+// With the file's mark first.
 std::string Utf16(const std::u16string& text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char16_t unit : text) {
-    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
+  return (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf16Bytes(text, bigEndian);
 }
 
 // Typed text is looked for as the file writes it: UTF-8, or UTF-16 by the

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "TestFiles.h"
+#include "Utf16Bytes.h"
 #include "ViewerTestApp.h"
 #include "WindowHarness.h"
 #include "resource.h"
@@ -53,7 +54,8 @@ class ViewerTextTest : public ViewerTest {
   }
   bool HasFixedPitch(HWND window) const {
     HDC dc = ::GetDC(window);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0)));
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc, &metrics);
     ::SelectObject(dc, old);
@@ -66,24 +68,6 @@ class ViewerTextTest : public ViewerTest {
  private:
   int m_files = 0;
 };
-
-std::string Utf16Le(const std::u16string& text) {
-  std::string bytes;
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
-std::string Utf16Be(const std::u16string& text) {
-  std::string bytes;
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit >> 8);
-    bytes += static_cast<char>(unit & 0xFF);
-  }
-  return bytes;
-}
 
 const std::string kLeMark = "\xFF\xFE";
 const std::string kBeMark = "\xFE\xFF";
@@ -107,25 +91,26 @@ TEST_F(ViewerTextTest, EachBlockIsShownInItsEncodingWhichIsNamed) {
       {"UTF-8 emoji cut at the end", u8"a\U0001F600b", 4, 0, u8"a\ufffd", "UTF-8"},
       {"the UTF-8 mark, not shown", kUtf8Mark + u8"Gr\u00f6\u00dfe", 20, 0, u8"Gr\u00f6\u00dfe",
        "UTF-8"},
-      {"after the UTF-8 mark a byte that is not UTF-8", kUtf8Mark + "a\xFF" "b", 20, 0,
-       u8"a\ufffdb", "UTF-8"},
-      {"UTF-16 LE, an even jump", kLeMark + Utf16Le(u"Gr\u00f6\u00dfe"), 12, 0,
-       u8"Gr\u00f6\u00dfe", "UTF-16 LE"},
-      {"UTF-16 LE, an odd jump cuts a unit", kLeMark + Utf16Le(u"Gr\u00f6\u00dfe"), 5, 0,
-       u8"G\ufffd", "UTF-16 LE"},
-      {"UTF-16 LE, a block at an odd offset", kLeMark + Utf16Le(u"Gr\u00f6\u00dfe"), 4, 7,
+      {"after the UTF-8 mark a byte that is not UTF-8",
+       kUtf8Mark + "a\xFF"
+                   "b",
+       20, 0, u8"a\ufffdb", "UTF-8"},
+      {"UTF-16 LE, an even jump", kLeMark + Le(u"Gr\u00f6\u00dfe"), 12, 0, u8"Gr\u00f6\u00dfe",
+       "UTF-16 LE"},
+      {"UTF-16 LE, an odd jump cuts a unit", kLeMark + Le(u"Gr\u00f6\u00dfe"), 5, 0, u8"G\ufffd",
+       "UTF-16 LE"},
+      {"UTF-16 LE, a block at an odd offset", kLeMark + Le(u"Gr\u00f6\u00dfe"), 4, 7,
        u8"\ufffdr\ufffd", "UTF-16 LE"},
-      {"UTF-16 BE", kBeMark + Utf16Be(u"\u041e\u0442\u0447\u0451\u0442"), 20, 0,
+      {"UTF-16 BE", kBeMark + Be(u"\u041e\u0442\u0447\u0451\u0442"), 20, 0,
        u8"\u041e\u0442\u0447\u0451\u0442", "UTF-16 BE"},
-      {"UTF-16 surrogate pair cut at the end", kLeMark + Utf16Le(u"a\U0001F600b"), 6, 0,
-       u8"a\ufffd", "UTF-16 LE"},
-      {"UTF-16 surrogate pair cut at the start", kLeMark + Utf16Le(u"a\U0001F600b"), 4, 10,
-       u8"\ufffdb", "UTF-16 LE"},
-      {"UTF-16 up to a zero unit", kLeMark + Utf16Le(std::u16string(u"a\0b", 3)), 20, 0, "a",
+      {"UTF-16 surrogate pair cut at the end", kLeMark + Le(u"a\U0001F600b"), 6, 0, u8"a\ufffd",
+       "UTF-16 LE"},
+      {"UTF-16 surrogate pair cut at the start", kLeMark + Le(u"a\U0001F600b"), 4, 10, u8"\ufffdb",
+       "UTF-16 LE"},
+      {"UTF-16 up to a zero unit", kLeMark + Le(std::u16string(u"a\0b", 3)), 20, 0, "a",
        "UTF-16 LE"},
       {"Windows-1252", "caf\xE9 \x80", 20, 0, u8"caf\u00e9 \u20ac", "ANSI"},
-      {"Windows-1252 with a lead byte last in the file", "caf\xE9", 20, 0, u8"caf\u00e9",
-       "ANSI"},
+      {"Windows-1252 with a lead byte last in the file", "caf\xE9", 20, 0, u8"caf\u00e9", "ANSI"},
       {"neither UTF-8 nor text", "\xC3(\x81", 20, 0, u8"\u00c3(\u0081", "ANSI"},
       {"up to a zero byte", std::string("ab\0cd", 5), 20, 0, "ab", "UTF-8"},
   };
@@ -148,7 +133,11 @@ std::string Spaces(size_t count) { return std::string(count, ' '); }
 
 TEST_F(ViewerTextTest, HexShowsEveryByteReadOnlyInAFixedFontAndFindSelectsTheMatchsBytes) {
   const std::string lead(0x800, 'x');
-  const std::string block = std::string("Hello\r\n\0\xFF" "ABCDEFG", 16) + "tail";
+  const std::string block = std::string(
+                                "Hello\r\n\0\xFF"
+                                "ABCDEFG",
+                                16) +
+                            "tail";
   script.Then([&] {
     Show(lead + block + "more", 20, 0x800 + 20);
     const std::string text = Text(IDC_DISPLAY);
@@ -157,7 +146,8 @@ TEST_F(ViewerTextTest, HexShowsEveryByteReadOnlyInAFixedFontAndFindSelectsTheMat
     EXPECT_TRUE(Checked(IDC_HEX));
     EXPECT_EQ(Text(IDC_DISPLAY),
               "00000800  48 65 6C 6C 6F 0D 0A 00  FF 41 42 43 44 45 46 47  Hello....ABCDEFG\r\n"
-              "00000810  74 61 69 6C" + Spaces(37) + "  tail");
+              "00000810  74 61 69 6C" +
+                  Spaces(37) + "  tail");
     EXPECT_EQ(Text(IDC_POSITION), std::to_string(0x800 + 20));
     EXPECT_EQ(Text(IDC_ENCODING), "UTF-8");  // of the text up to the zero byte
     EXPECT_TRUE(StyleOf(IDC_DISPLAY) & ES_READONLY);
@@ -169,7 +159,8 @@ TEST_F(ViewerTextTest, HexShowsEveryByteReadOnlyInAFixedFontAndFindSelectsTheMat
     GoTo(7 + 20);
     EXPECT_EQ(Text(IDC_DISPLAY),
               "00000007  78 78 78 78 78 78 78 78  78 78 78 78 78 78 78 78  xxxxxxxxxxxxxxxx\r\n"
-              "00000017  78 78 78 78" + Spaces(37) + "  xxxx");
+              "00000017  78 78 78 78" +
+                  Spaces(37) + "  xxxx");
 
     // Back to text: the same block as text, in the box as it was.
     Toggle(IDC_HEX);
@@ -213,11 +204,11 @@ TEST_F(ViewerTextTest, HexOffsetsHaveSixteenDigitsInAFileOfFourGiBOrMore) {
     SetJump(8);
     Open(path);
     Toggle(IDC_HEX);
-    EXPECT_EQ(Text(IDC_DISPLAY), "0000000000000000  00 00 00 00 00 00 00 00" + Spaces(25) +
-                                     "  ........");
+    EXPECT_EQ(Text(IDC_DISPLAY),
+              "0000000000000000  00 00 00 00 00 00 00 00" + Spaces(25) + "  ........");
     GoTo(k4GiB + 8);
-    EXPECT_EQ(Text(IDC_DISPLAY), "0000000100000000  00 00 00 01 FE 00 00 00" + Spaces(25) +
-                                     "  ........");
+    EXPECT_EQ(Text(IDC_DISPLAY),
+              "0000000100000000  00 00 00 01 FE 00 00 00" + Spaces(25) + "  ........");
     Close();
   });
   script.Run(viewer);
