@@ -1,13 +1,19 @@
 // window_nav_bench: times the viewer's navigation commands in the program's
-// own window, driven from inside its modal loop: the application opens SOURCE,
-// its first argument, at start (as "Open with" would), then Next, Back, End
-// and Go run in turn over the last DATA_BYTES of the file, each one showing a
+// own window, driven from inside its modal loop, on one file or on two in
+// turn. The application opens SOURCE, its first argument, at start (as "Open
+// with" would); OTHER is dropped on the window, as from Explorer, whenever the
+// next command is for it, and SOURCE dropped back. Next, Back, End and Go each
+// run REPEATS times on each file over its last DATA_BYTES, each showing a
 // block it did not show before.
 //
-//   window_nav_bench SOURCE DATA_BYTES [REPEATS] [--hex]
+//   window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex]
 //
-// With --hex the "Hex" box is clicked once the file is open (untimed), so that
-// every command shows its block as a hex dump.
+// With two files each kind of command runs on one and then on the other, the
+// order turned for every other kind (1 2, 2 1, 1 2, 2 1), so that what slows
+// the machine for a while slows both alike: one process's figures differ from
+// the next one's by far more than two files' in the same process do. With
+// --hex the "Hex" box is clicked once the first file is open (untimed), so
+// that every command shows its block as a hex dump.
 //
 // Each command is timed from its WM_COMMAND arriving at the viewer until the
 // handler returns, by which time the display box holds the new block (checked
@@ -16,18 +22,19 @@
 // timed on their own inside a subclass of each box, so that the command's time
 // splits into the display box's text set and everything else, the program's
 // own share. Between commands the window is painted, untimed, as it would be
-// before a user's next press. Prints the view and the encodings the checked
-// blocks were shown in (the names joined by "+", to the end of the line, as
-// "UTF-16 LE" holds a space), then one line per command:
+// before a user's next press. Prints the view and the encodings
+// the checked blocks were shown in (the names joined by "+", to the end of the
+// line, as "UTF-16 LE" holds a space), then one line per file and command:
 //   view=text encodings=UTF-8
-//   command=Next reps=R command_ms=C display_set_ms=D other_sets_ms=O gets_ms=G
-//   own_ms=W own_share=F code_ms=K text_ms=T
+//   source=1 command=Next reps=R command_ms=C display_set_ms=D other_sets_ms=O
+//   gets_ms=G own_ms=W own_share=F code_ms=K text_ms=T
 // each figure the median over the repeats: D the display box's WM_SETTEXT, O
 // the other boxes' (the position's, and any that changed), G all the boxes'
 // WM_GETTEXT and WM_GETTEXTLENGTH; own is the command less its display set,
 // code the command less every box's text set; T, outside the command, making
 // the block's display text again with its conversions to UTF-16 and back.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +42,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,15 +145,19 @@ struct Figures {
   std::vector<double> total, display, others, gets, own, code, text;
 };
 
+// A file the commands run on, and what the checks need of it.
+struct Source {
+  std::string path;  // full, as dropped
+  uint64_t size = 0;
+  FileMark mark = FileMark::none;
+  uint64_t dataStart = 0;  // of the last DATA_BYTES, held in data
+  std::string data;
+};
+
 class Driver {
  public:
-  Driver(uint64_t size, FileMark mark, uint64_t dataStart, std::string data, int repeats, bool hex)
-      : m_size(size),
-        m_mark(mark),
-        m_dataStart(dataStart),
-        m_data(std::move(data)),
-        m_repeats(repeats),
-        m_hex(hex) {}
+  Driver(std::vector<Source> sources, int repeats, bool hex)
+      : m_sources(std::move(sources)), m_repeats(repeats), m_hex(hex) {}
 
   void Start() {
     s_driver = this;
@@ -159,7 +171,8 @@ class Driver {
 
   bool Done() const { return m_state == State::done && m_error.empty(); }
   const std::string& Error() const { return m_error; }
-  const std::vector<Figures>& Results() const { return m_results; }
+  // Per source, one per command kind.
+  const std::vector<std::vector<Figures>>& Results() const { return m_results; }
   // The encodings of the blocks checked, each once, in the order first seen.
   std::string Encodings() const {
     std::string names;
@@ -169,6 +182,7 @@ class Driver {
 
  private:
   enum class State { start, measuring, done };
+  enum class Kind { next, back, end, go };
 
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (s_driver != nullptr) s_driver->Tick();
@@ -191,6 +205,22 @@ class Driver {
     ::SetWindowTextA(Item(IDC_JUMPTO), std::to_string(point).c_str());
     Command(IDC_GO);
   }
+  bool Shows(const Source& source) const {
+    return CWnd::TextOf(Item(IDC_FILESIZE)) == std::to_string(source.size);
+  }
+  // Drops the file on the viewer, as Explorer would; the viewer frees the memory.
+  void Drop(const std::string& path) const {
+    const std::wstring wide = Wide(path);
+    // Zeroed: the name ends in two nulls.
+    HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + (wide.size() + 2) * sizeof(wchar_t));
+    if (memory == nullptr) return;
+    auto* files = static_cast<DROPFILES*>(::GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::copy(wide.begin(), wide.end(), reinterpret_cast<wchar_t*>(files + 1));
+    ::GlobalUnlock(memory);
+    ::SendMessageW(Viewer(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+  }
 
   void Fail(const std::string& error) {
     if (m_error.empty()) m_error = error;
@@ -207,7 +237,7 @@ class Driver {
         if (HWND box = bench::OwnedWindow(Viewer())) {
           return Fail("the file did not open: " + CWnd::TextOf(::GetDlgItem(box, 0xFFFF)));
         }
-        if (CWnd::TextOf(Item(IDC_FILESIZE)) == std::to_string(m_size)) m_state = State::measuring;
+        if (Shows(m_sources[0])) m_state = State::measuring;
         return;
       case State::measuring:
         Measure();
@@ -220,10 +250,9 @@ class Driver {
     }
   }
 
-  // Times one command: prepare (untimed), the command, then the check that
-  // the block [end - J, end) is shown with end as the position.
-  void TimeOne(Figures& figures, int id, uint64_t end) {
-    Settle();
+  // Times one command: the command, then the check that the block
+  // [end - J, end) of the source is shown with end as the position.
+  void TimeOne(Figures& figures, int id, const Source& source, uint64_t end) {
     m_clock.Reset();
     const double start = Now();
     Command(id);
@@ -236,28 +265,29 @@ class Driver {
     figures.code.push_back(total - m_clock.Display() - m_clock.Others());
     if (m_clock.Display() == 0) return Fail(std::string(figures.command) + " set no display");
     const uint64_t blockStart = end - m_jump;
-    const char* block = m_data.data() + (blockStart - m_dataStart);
+    const char* block = source.data.data() + (blockStart - source.dataStart);
     // The expected text, made as the command made it, and taken to UTF-16 and
     // back as the push and the next pull take it: the share of the command's
     // code that goes into the display text itself.
     const double textStart = Now();
     const BlockEncoding encoding =
-        MakeBlockText(m_expected, block, m_jump, m_mark, blockStart, end == m_size);
+        MakeBlockText(m_expected, block, m_jump, source.mark, blockStart, end == source.size);
     // Offsets past 32 bits take 16 digits in every line of a large file's dump.
-    if (m_hex) MakeHexDump(m_expected, block, m_jump, blockStart, m_size >> 32 != 0);
+    if (m_hex) MakeHexDump(m_expected, block, m_jump, blockStart, source.size >> 32 != 0);
     const std::wstring wide = Wide(m_expected);
     const bool converted = Utf8(wide).size() == m_expected.size();
     figures.text.push_back(Now() - textStart);
     if (!converted) return Fail(std::string(figures.command) + ": the text did not convert back");
     const char* name = ShownName(encoding);
+    const std::string at = " the block ending at " + std::to_string(end) + " of " + source.path;
     if (CWnd::TextOf(Item(IDC_DISPLAY)) != m_expected ||
         CWnd::TextOf(Item(IDC_POSITION)) != std::to_string(end)) {
-      return Fail(std::string(figures.command) + ": not the block ending at " +
-                  std::to_string(end) + " (position " + CWnd::TextOf(Item(IDC_POSITION)) + ")");
+      return Fail(std::string(figures.command) + ": not" + at + " (position " +
+                  CWnd::TextOf(Item(IDC_POSITION)) + ")");
     }
     if (CWnd::TextOf(Item(IDC_ENCODING)) != name) {
-      return Fail(std::string(figures.command) + ": the block ending at " + std::to_string(end) +
-                  " named " + CWnd::TextOf(Item(IDC_ENCODING)) + ", not " + name);
+      return Fail(std::string(figures.command) + ":" + at + " named " +
+                  CWnd::TextOf(Item(IDC_ENCODING)) + ", not " + name);
     }
     if (std::find(m_encodings.begin(), m_encodings.end(), name) == m_encodings.end()) {
       m_encodings.push_back(name);
@@ -271,112 +301,152 @@ class Driver {
     return ::IsDlgButtonChecked(Viewer(), IDC_HEX) == BST_CHECKED;
   }
 
+  // The repeats of one kind of command on source k, each after the untimed
+  // steps that make it show a new block, and with the window painted.
+  void RunKind(Kind kind, size_t k) {
+    const Source& source = m_sources[k];
+    if (m_shown != k) {
+      Drop(source.path);
+      if (!Shows(source)) return Fail(source.path + " did not open");
+      m_shown = k;
+    }
+    const uint64_t j = m_jump;
+    const uint64_t first = source.dataStart + j;  // the end of the data's first block
+    Figures& figures = m_results[k][static_cast<size_t>(kind)];
+    // Next and Back walk on from one block to the next, End and Go come from another.
+    if (kind == Kind::next) GoTo(first);
+    if (kind == Kind::back) Command(IDC_END);
+    for (int r = 0; r < m_repeats && m_state != State::done; ++r) {
+      switch (kind) {
+        case Kind::next:
+          Settle();
+          TimeOne(figures, IDOK, source, first + (r + 1) * j);
+          break;
+        case Kind::back:
+          Settle();
+          TimeOne(figures, IDC_BACK, source, source.size - (r + 1) * j);
+          break;
+        case Kind::end:
+          GoTo(first + r * j);
+          Settle();
+          TimeOne(figures, IDC_END, source, source.size);
+          break;
+        case Kind::go: {
+          const uint64_t point = first + (r + 1) * 2 * j;
+          ::SetWindowTextA(Item(IDC_JUMPTO), std::to_string(point).c_str());  // typed
+          Settle();
+          TimeOne(figures, IDC_GO, source, point);
+          break;
+        }
+      }
+    }
+  }
+
   void Measure() {
     m_jump = theApp.m_pMainWnd != nullptr
                  ? static_cast<CViewerDlg*>(theApp.m_pMainWnd)->Reader().JumpAmount()
                  : 0;
-    const uint64_t j = m_jump;
-    if (m_data.size() < (m_repeats + 3) * 2 * j) return Fail("too little data for the repeats");
+    for (const Source& source : m_sources) {
+      if (source.data.size() < (m_repeats + 3) * 2 * uint64_t{m_jump}) {
+        return Fail("too little data for the repeats");
+      }
+    }
     if (!ChooseView()) return Fail("the Hex box did not take the click");
     m_clock.Attach(Viewer());
-    const uint64_t first = m_dataStart + j;  // the end of the data's first block
-
-    Figures next("Next");
-    GoTo(first);
-    for (int r = 0; r < m_repeats && m_state != State::done; ++r) {
-      TimeOne(next, IDOK, first + (r + 1) * j);
+    m_results.assign(m_sources.size(),
+                     {Figures("Next"), Figures("Back"), Figures("End"), Figures("GoTo")});
+    // Each file goes first for every other kind, so that the file shown stays
+    // for the next kind: 1 2, 2 1, 1 2, 2 1.
+    const Kind kinds[] = {Kind::next, Kind::back, Kind::end, Kind::go};
+    for (size_t n = 0; n < std::size(kinds); ++n) {
+      for (size_t i = 0; i < m_sources.size() && m_state != State::done; ++i) {
+        RunKind(kinds[n], n % 2 ? m_sources.size() - 1 - i : i);
+      }
     }
-    Figures back("Back");
-    Command(IDC_END);
-    for (int r = 0; r < m_repeats && m_state != State::done; ++r) {
-      TimeOne(back, IDC_BACK, m_size - (r + 1) * j);
-    }
-    Figures end("End");
-    for (int r = 0; r < m_repeats && m_state != State::done; ++r) {
-      GoTo(first + r * j);  // elsewhere first, so that End shows a new block
-      TimeOne(end, IDC_END, m_size);
-    }
-    Figures go("GoTo");
-    for (int r = 0; r < m_repeats && m_state != State::done; ++r) {
-      const uint64_t point = first + (r + 1) * 2 * j;
-      ::SetWindowTextA(Item(IDC_JUMPTO), std::to_string(point).c_str());  // typed, untimed
-      TimeOne(go, IDC_GO, point);
-    }
-    m_results = {next, back, end, go};
   }
 
   static Driver* s_driver;
 
-  const uint64_t m_size;
-  const FileMark m_mark;
-  const uint64_t m_dataStart;
-  const std::string m_data;
+  const std::vector<Source> m_sources;
   const int m_repeats;
   const bool m_hex;
   CString m_expected;  // keeps its room from check to check
   std::vector<const char*> m_encodings;
   uint32_t m_jump = 0;
+  size_t m_shown = 0;  // the source on display; the first is opened at start
   State m_state = State::start;
   std::string m_error;
   UINT_PTR m_timer = 0;
   Clock::time_point m_deadline;
   SetTextClock m_clock;
-  std::vector<Figures> m_results;
+  std::vector<std::vector<Figures>> m_results;
 };
 
 Driver* Driver::s_driver = nullptr;
 
 // The file's mark and its last count bytes, read before the viewer holds it.
-bool ReadEnds(const std::string& path, uint64_t count, uint64_t* size, FileMark* mark,
-              std::string* data) {
-  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+bool ReadEnds(const std::string& path, uint64_t count, Source* source) {
+  char full[MAX_PATH] = {};
+  if (::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr) == 0) return false;
+  source->path = full;
+  HANDLE file = ::CreateFileA(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER length = {};
   ::GetFileSizeEx(file, &length);
-  *size = static_cast<uint64_t>(length.QuadPart);
+  source->size = static_cast<uint64_t>(length.QuadPart);
   char head[3] = {};
   DWORD headCount = 0;
-  bool ok = count <= *size && ::ReadFile(file, head, sizeof head, &headCount, nullptr);
-  *mark = MarkOf(head, headCount);
+  bool ok = count <= source->size && ::ReadFile(file, head, sizeof head, &headCount, nullptr);
+  source->mark = MarkOf(head, headCount);
   if (ok) {
+    source->dataStart = source->size - count;
     LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(*size - count);
-    data->assign(count, '\0');
+    at.QuadPart = static_cast<LONGLONG>(source->dataStart);
+    source->data.assign(count, '\0');
     DWORD got = 0;
     ok = ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-         ::ReadFile(file, &(*data)[0], static_cast<DWORD>(count), &got, nullptr) && got == count;
+         ::ReadFile(file, &source->data[0], static_cast<DWORD>(count), &got, nullptr) &&
+         got == count;
   }
   ::CloseHandle(file);
   return ok;
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: window_nav_bench SOURCE DATA_BYTES [REPEATS] [--hex]\n");
+  std::fprintf(stderr, "usage: window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex]\n");
   return 2;
+}
+
+bool IsNumber(const char* text) {
+  return *text != '\0' && std::strspn(text, "0123456789") == std::strlen(text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool hex = argc > 3 && std::string(argv[argc - 1]) == "--hex";
-  if (hex) --argc;
-  if (argc != 3 && argc != 4) return Usage();
-  char* end = nullptr;
-  const unsigned long long dataBytes = std::strtoull(argv[2], &end, 10);
-  if (*end != '\0' || dataBytes == 0 || dataBytes > (64u << 20)) return Usage();
-  const int repeats = argc == 4 ? std::atoi(argv[3]) : 15;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool hex = !args.empty() && args.back() == "--hex";
+  if (hex) args.pop_back();
+  // The files, then the numbers.
+  size_t files = 0;
+  while (files < args.size() && !IsNumber(args[files].c_str())) ++files;
+  const size_t numbers = args.size() - files;
+  if (files < 1 || files > 2 || numbers < 1 || numbers > 2) return Usage();
+  const unsigned long long dataBytes = std::strtoull(args[files].c_str(), nullptr, 10);
+  if (dataBytes == 0 || dataBytes > (64u << 20)) return Usage();
+  const int repeats = numbers == 2 ? std::atoi(args[files + 1].c_str()) : 15;
   if (repeats < 1) return Usage();
 
-  uint64_t size = 0;
-  FileMark mark = FileMark::none;
-  std::string data;
-  if (!ReadEnds(argv[1], dataBytes, &size, &mark, &data)) {
-    std::fprintf(stderr, "cannot read the last %llu bytes of %s\n", dataBytes, argv[1]);
-    return 1;
+  std::vector<Source> sources(files);
+  for (size_t k = 0; k < files; ++k) {
+    if (!ReadEnds(args[k], dataBytes, &sources[k])) {
+      std::fprintf(stderr, "cannot read the last %llu bytes of %s\n", dataBytes, args[k].c_str());
+      return 1;
+    }
   }
 
-  Driver driver(size, mark, size - dataBytes, std::move(data), repeats, hex);
+  Driver driver(std::move(sources), repeats, hex);
   driver.Start();
   theApp.InitInstance();
   driver.Stop();
@@ -386,14 +456,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("view=%s encodings=%s\n", hex ? "hex" : "text", driver.Encodings().c_str());
-  for (const Figures& f : driver.Results()) {
-    const double total = Median(f.total), own = Median(f.own);
-    std::printf(
-        "command=%s reps=%zu command_ms=%.3f display_set_ms=%.3f other_sets_ms=%.3f "
-        "gets_ms=%.3f own_ms=%.3f own_share=%.4f code_ms=%.3f text_ms=%.3f\n",
-        f.command, f.total.size(), 1000 * total, 1000 * Median(f.display), 1000 * Median(f.others),
-        1000 * Median(f.gets), 1000 * own, own / total, 1000 * Median(f.code),
-        1000 * Median(f.text));
+  for (size_t k = 0; k < driver.Results().size(); ++k) {
+    for (const Figures& f : driver.Results()[k]) {
+      const double total = Median(f.total), own = Median(f.own);
+      std::printf(
+          "source=%zu command=%s reps=%zu command_ms=%.3f display_set_ms=%.3f "
+          "other_sets_ms=%.3f gets_ms=%.3f own_ms=%.3f own_share=%.4f code_ms=%.3f "
+          "text_ms=%.3f\n",
+          k + 1, f.command, f.total.size(), 1000 * total, 1000 * Median(f.display),
+          1000 * Median(f.others), 1000 * Median(f.gets), 1000 * own, own / total,
+          1000 * Median(f.code), 1000 * Median(f.text));
+    }
   }
   return 0;
 }

@@ -13,6 +13,8 @@
 #include "CFile.h"
 #include "CString.h"
 
+class SearchPattern;
+
 class TextSearch {
  public:
   static constexpr size_t npos = static_cast<size_t>(-1);
@@ -59,21 +61,7 @@ class TextSearch {
   uint64_t FindLastInFile(CFile& file, uint64_t before, uint32_t* length = nullptr) const;
 
  private:
-  // One form of the text and what it is made of, in TextSearch.cpp.
-  class Pattern;
-  struct Unit;
-  enum class Encoding;
-
-  // The first (kBackward: the last) match of any form that starts in
-  // [lo, hi) and lies wholly inside data[0..size).
-  template <bool kBackward>
-  size_t Find(const char* data, size_t size, size_t lo, size_t hi, uint64_t start,
-              size_t* length) const;
-  enum { paired, oneFirst, anyFirst };
-  template <bool kBackward, int kMode, size_t kForms>
-  size_t Scan(const char* data, size_t size, size_t lo, size_t hi, uint64_t start,
-              size_t* length) const;
-
-  std::vector<std::unique_ptr<Pattern>> m_patterns;  // none when nothing is looked for
+  // One pattern a form of the text; none when nothing is looked for.
+  std::vector<std::unique_ptr<SearchPattern>> m_patterns;
   size_t m_maxLength = 0;
 };
