@@ -61,7 +61,7 @@ class TextSearch {
   uint64_t FindLastInFile(CFile& file, uint64_t before, uint32_t* length = nullptr) const;
 
  private:
-  // One pattern a form of the text; none when nothing is looked for.
+  // One pattern for each form of the text; none when nothing is looked for.
   std::vector<std::unique_ptr<SearchPattern>> m_patterns;
   size_t m_maxLength = 0;
 };
