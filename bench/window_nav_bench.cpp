@@ -1,10 +1,10 @@
 // window_nav_bench: times the viewer's navigation commands in the program's
 // own window, driven from inside its modal loop, on one file or on two in
 // turn. The application opens SOURCE, its first argument, at start (as "Open
-// with" would); OTHER is dropped on the window, as from Explorer, whenever the
-// next command is for it, and SOURCE dropped back. Next, Back, End and Go each
-// run REPEATS times on each file over its last DATA_BYTES, each showing a
-// block it did not show before.
+// with" would); OTHER is dropped on the window, as from Explorer, when the
+// commands turn to it, and SOURCE dropped again when they turn back. Next,
+// Back, End and Go each run REPEATS times on each file over its last
+// DATA_BYTES, each showing a block it did not show before.
 //
 //   window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex]
 //
@@ -22,9 +22,9 @@
 // timed on their own inside a subclass of each box, so that the command's time
 // splits into the display box's text set and everything else, the program's
 // own share. Between commands the window is painted, untimed, as it would be
-// before a user's next press. Prints the view and the encodings
-// the checked blocks were shown in (the names joined by "+", to the end of the
-// line, as "UTF-16 LE" holds a space), then one line per file and command:
+// before a user's next press. Prints the view and the encodings the checked
+// blocks were shown in (the names joined by "+", to the end of the line, as
+// "UTF-16 LE" holds a space), then one line per file and command:
 //   view=text encodings=UTF-8
 //   source=1 command=Next reps=R command_ms=C display_set_ms=D other_sets_ms=O
 //   gets_ms=G own_ms=W own_share=F code_ms=K text_ms=T
@@ -34,16 +34,15 @@
 // code the command less every box's text set; T, outside the command, making
 // the block's display text again with its conversions to UTF-16 and back.
 #include <windows.h>
+// shlobj.h (DROPFILES) needs the types of windows.h: the line keeps it below.
 #include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
