@@ -279,7 +279,7 @@ size_t Scan(const std::vector<std::unique_ptr<SearchPattern>>& patterns, const c
         if (low + 64 > common) break;
       }
       for (uint64_t all = candidates(low); all != 0; all &= all - 1) {
-        const int bit = LowestBit64(all);
+        const int bit = LowestBit(all);
         if (checked(low, bit)) return low + static_cast<size_t>(bit);
       }
     }

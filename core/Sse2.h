@@ -8,23 +8,9 @@
 #include <cstdint>
 #define PLANKVIEW_SSE2 1
 
-// The number of the lowest bit set in a byte mask from _mm_movemask_epi8,
-// which must not be 0.
-inline int LowestBit(unsigned mask) {
-#if defined(__GNUC__)
-  return __builtin_ctz(mask);
-#else
-  int bit = 0;
-  while (!(mask & 1u)) {
-    mask >>= 1;
-    ++bit;
-  }
-  return bit;
-#endif
-}
-
-// The same for a mask of 64 bits, four masks put together.
-inline int LowestBit64(uint64_t mask) {
+// The number of the lowest bit set in a mask from _mm_movemask_epi8 (or four
+// of them put together), which must not be 0.
+inline int LowestBit(uint64_t mask) {
 #if defined(__GNUC__)
   return __builtin_ctzll(mask);
 #else

@@ -29,21 +29,16 @@ void CFindCommand::Ask() {
   Run(m_up ? FindDirection::up : FindDirection::down);
 }
 
-void CFindCommand::FindNext() {
-  if (!m_reader.IsOpen()) return;
-  if (m_text.empty()) {
-    Ask();
-  } else {
-    Run(m_up ? FindDirection::up : FindDirection::down);
-  }
-}
+void CFindCommand::FindNext() { Repeat(m_up ? FindDirection::up : FindDirection::down); }
 
-void CFindCommand::FindPrevious() {
+void CFindCommand::FindPrevious() { Repeat(FindDirection::up); }
+
+void CFindCommand::Repeat(FindDirection direction) {
   if (!m_reader.IsOpen()) return;
   if (m_text.empty()) {
     Ask();
   } else {
-    Run(FindDirection::up);
+    Run(direction);
   }
 }
 

@@ -23,6 +23,8 @@ class CFindCommand {
   void FindPrevious();
 
  private:
+  // The last text again, that way; asks when there is none yet.
+  void Repeat(FindDirection direction);
   void Run(FindDirection direction);
   // The match as the display box shows it, selected.
   void SelectMatch();
