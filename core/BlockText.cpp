@@ -408,6 +408,21 @@ char Shown(unsigned char byte) {
   return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
 }
 
+// Where byte k of a line has its two hex digits, from the line's first digit:
+// three characters a byte, and one more between the groups of eight.
+size_t ByteColumn(size_t k) { return k * 3 + (k >= 8 ? 1 : 0); }
+
+// The hex area and the characters of the first present bytes of a line, the
+// hex area all spaces past them, so that a short line's characters line up.
+void PutBytes(char* hex, char* chars, const unsigned char* bytes, size_t present) {
+  std::fill(hex, hex + kHexArea, ' ');
+  for (size_t k = 0; k < present; ++k) {
+    hex[ByteColumn(k)] = HexDigit(bytes[k] >> 4);
+    hex[ByteColumn(k) + 1] = HexDigit(bytes[k] & 15);
+    chars[k] = Shown(bytes[k]);
+  }
+}
+
 // The 8 hex digits of value, eight at once: each nibble spread into a byte of
 // its own, made a digit in every byte together, and stored high one first.
 void PutHex32(char* out, uint32_t value) {
@@ -440,8 +455,7 @@ void PutLine(char* hex, char* chars, const unsigned char* bytes) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(hex + 16), spaces);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(hex + 32), spaces);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(hex + kHexArea - 16), spaces);
-  for (size_t k = 0; k < 8; ++k) std::memcpy(hex + k * 3, pairs + k * 2, 2);
-  for (size_t k = 8; k < 16; ++k) std::memcpy(hex + k * 3 + 1, pairs + k * 2, 2);
+  for (size_t k = 0; k < kBytesPerLine; ++k) std::memcpy(hex + ByteColumn(k), pairs + k * 2, 2);
   // 0x20-0x7E as signed bytes: above 0x1F and below 0x7F (0x80 and up are negative).
   const __m128i shown =
       _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F)));
@@ -449,14 +463,7 @@ void PutLine(char* hex, char* chars, const unsigned char* bytes) {
       reinterpret_cast<__m128i*>(chars),
       _mm_or_si128(_mm_and_si128(shown, x), _mm_andnot_si128(shown, _mm_set1_epi8('.'))));
 #else
-  for (size_t k = 0; k < kBytesPerLine; ++k) {
-    char* at = hex + k * 3 + (k >= 8 ? 1 : 0);
-    at[0] = HexDigit(bytes[k] >> 4);
-    at[1] = HexDigit(bytes[k] & 15);
-    at[2] = ' ';
-    chars[k] = Shown(bytes[k]);
-  }
-  hex[24] = hex[kHexArea - 1] = ' ';
+  PutBytes(hex, chars, bytes, kBytesPerLine);
 #endif
 }
 
@@ -491,15 +498,7 @@ void MakeHexDump(CString& text, const char* data, size_t count, uint64_t start, 
       chars[kBytesPerLine + 1] = '\n';
       out = chars + kBytesPerLine + 2;
     } else {
-      // Spaces where bytes are missing, so that the characters line up.
-      for (size_t k = 0; k < kBytesPerLine; ++k) {
-        char* at = hex + k * 3 + (k >= 8 ? 1 : 0);
-        at[0] = k < last ? HexDigit(bytes[k] >> 4) : ' ';
-        at[1] = k < last ? HexDigit(bytes[k] & 15) : ' ';
-        at[2] = ' ';
-      }
-      hex[24] = hex[kHexArea - 1] = ' ';
-      for (size_t k = 0; k < last; ++k) chars[k] = Shown(bytes[k]);
+      PutBytes(hex, chars, bytes, last);
     }
   }
 }
@@ -507,6 +506,5 @@ void MakeHexDump(CString& text, const char* data, size_t count, uint64_t start, 
 size_t HexDumpColumnOf(size_t i, bool longOffsets) {
   const size_t digits = OffsetDigits(longOffsets);
   const size_t k = i % kBytesPerLine;
-  return i / kBytesPerLine * (digits + kLineAfterOffset + 2) + digits + 2 + k * 3 +
-         (k >= 8 ? 1 : 0);
+  return i / kBytesPerLine * (digits + kLineAfterOffset + 2) + digits + 2 + ByteColumn(k);
 }

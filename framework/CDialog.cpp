@@ -58,8 +58,7 @@ HWND CDialog::ModalOwner() const {
 }
 
 INT_PTR CDialog::DoModal() {
-  HINSTANCE instance =
-      AfxGetApp() != nullptr ? AfxGetApp()->m_hInstance : ::GetModuleHandleW(nullptr);
+  HINSTANCE instance = AfxGetResourceHandle();
   HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(m_templateId), RT_DIALOG);
   HGLOBAL loaded = found != nullptr ? ::LoadResource(instance, found) : nullptr;
   const auto* dialogTemplate =
@@ -127,9 +126,7 @@ bool CDialog::PreTranslateInLoop(MSG& msg) {
 }
 
 bool CDialog::LoadAccelerators(UINT id) {
-  CWinApp* app = AfxGetApp();
-  HINSTANCE instance = app != nullptr ? app->m_hInstance : ::GetModuleHandleW(nullptr);
-  m_accelerators = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(id));
+  m_accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
   return m_accelerators != nullptr;
 }
 

@@ -39,6 +39,10 @@ CString ModuleFileName() {
 
 CWinApp* AfxGetApp() { return g_app; }
 
+HINSTANCE AfxGetResourceHandle() {
+  return g_app != nullptr ? g_app->m_hInstance : ::GetModuleHandleW(nullptr);
+}
+
 CWinApp::CWinApp() : m_hInstance(::GetModuleHandleW(nullptr)) {
   g_app = this;
   const CString file = ModuleFileName();

@@ -53,3 +53,6 @@ class CWinApp : public CCmdTarget {
 };
 
 CWinApp* AfxGetApp();
+// The module the program's resources come from: the application object's,
+// or the program file's while there is none.
+HINSTANCE AfxGetResourceHandle();

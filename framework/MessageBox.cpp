@@ -3,6 +3,7 @@
 #include "CFileException.h"
 #include "CWinApp.h"
 #include "CWnd.h"
+#include "ResourceString.h"
 #include "WideText.h"
 
 namespace {
@@ -28,6 +29,11 @@ HWND MessageBoxOwner() {
 int AfxMessageBox(const char* text, UINT type) {
   if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
   return ShowBox(text, type);
+}
+
+int AfxMessageBox(UINT textId, UINT type) {
+  CString text;
+  return LoadResourceString(textId, text) ? AfxMessageBox(text.c_str(), type) : 0;
 }
 
 void ReportFileException(const CFileException& error) {

@@ -4,8 +4,7 @@
 #include "WideText.h"
 
 bool LoadResourceString(UINT id, CString& out) {
-  HINSTANCE instance =
-      AfxGetApp() != nullptr ? AfxGetApp()->m_hInstance : ::GetModuleHandleW(nullptr);
+  HINSTANCE instance = AfxGetResourceHandle();
   // With no buffer the call hands back the table's own text, which is not
   // zero-terminated, and its length.
   const wchar_t* text = nullptr;

@@ -26,10 +26,10 @@ void CFindCommand::Ask() {
   m_text = dialog.m_text;
   m_matchCase = dialog.m_matchCase;
   m_up = dialog.m_up;
-  Run(m_up ? FindDirection::up : FindDirection::down);
+  Run(Chosen());
 }
 
-void CFindCommand::FindNext() { Repeat(m_up ? FindDirection::up : FindDirection::down); }
+void CFindCommand::FindNext() { Repeat(Chosen()); }
 
 void CFindCommand::FindPrevious() { Repeat(FindDirection::up); }
 

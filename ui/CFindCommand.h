@@ -23,6 +23,8 @@ class CFindCommand {
   void FindPrevious();
 
  private:
+  // The way the dialog was last told to look.
+  FindDirection Chosen() const { return m_up ? FindDirection::up : FindDirection::down; }
   // The last text again, that way; asks when there is none yet.
   void Repeat(FindDirection direction);
   void Run(FindDirection direction);

@@ -172,8 +172,7 @@ LRESULT CViewerDlg::OnOpenAtStart(WPARAM, LPARAM) {
 void CViewerDlg::OnSplit() {
   CSplitDlg dialog(this);
   if (!m_reader.IsOpen()) {
-    CString message;
-    if (LoadResourceString(IDS_NO_FILE_TO_SPLIT, message)) AfxMessageBox(message.c_str());
+    AfxMessageBox(IDS_NO_FILE_TO_SPLIT);
     return;
   }
   if (dialog.DoModal() != IDOK) return;
@@ -243,8 +242,7 @@ void CViewerDlg::ShowMessage(UserMessage message) {
       id = IDS_OUTPUT_OPEN;
       break;
   }
-  CString text;
-  if (LoadResourceString(id, text)) AfxMessageBox(text.c_str());
+  AfxMessageBox(id);
 }
 
 CViewerDlg::PushHold::PushHold(CViewerDlg& window) : m_window(window) {
