@@ -2,17 +2,21 @@
 // engine or through a plain read/write loop that writes the very same parts,
 // and reports the wall time and the peak memory of the process.
 //
-//   split_bench [--loop] SOURCE FOLDER PART_BYTES
+//   split_bench SOURCE FOLDER PART_BYTES
+//   split_bench --loop [--piece N] SOURCE FOLDER PART_BYTES
 //
-// Prints one line: mode=core|loop seconds=S parts=K bytes=B peak_bytes=P
-// The loop is the floor the engine is measured against: same 10000-byte
-// pieces, same part sizes and count, each part opened fresh, nothing else.
+// Prints one line: mode=core|loop piece=N seconds=S parts=K bytes=B peak_bytes=P
+// (piece: the engine's read size, or the loop's). The loop is the floor the
+// engine is measured against: reads and writes of N bytes (10000 unless
+// given) into memory as aligned as the engine's, the same part sizes and
+// count, each part opened fresh, nothing else.
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CBlockReader.h"
 #include "CFileException.h"
@@ -39,7 +43,20 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparator = '/';
 #endif
 
-constexpr uint32_t kPiece = 10000;
+constexpr uint32_t kDefaultLoopPiece = 10000;
+
+// A buffer of count bytes starting on a multiple of 64, as the engine's are.
+class AlignedBuffer {
+ public:
+  explicit AlignedBuffer(uint32_t count) : m_storage(size_t{count} + 64) {}
+  char* Data() {
+    const auto address = reinterpret_cast<uintptr_t>(m_storage.data());
+    return m_storage.data() + (64 - address % 64) % 64;
+  }
+
+ private:
+  std::vector<char> m_storage;
+};
 
 // The window's hooks cost nothing here: the benchmark measures the engine and
 // the file layer, not the controls. It shows nothing, so its pushes are held,
@@ -109,7 +126,8 @@ uint64_t PeakMemoryBytes() {
   return counters.PeakWorkingSetSize;
 }
 
-Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t partBytes) {
+Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t partBytes,
+                uint32_t piece) {
   Outcome outcome;
   // Opened the way the program opens files: no sharing.
   HANDLE in = CreateFileA(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -124,7 +142,8 @@ Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t p
   const SplitOptions options = PartOptions(folder, partBytes);
   const SplitPlan plan = CFileSplitter::Plan(options, outcome.bytes);
   outcome.parts = plan.count;
-  static char buffer[kPiece];
+  AlignedBuffer storage(piece);
+  char* const buffer = storage.Data();
   bool ok = true;
   for (uint64_t k = 1; ok && k <= plan.count; ++k) {
     const std::string name = options.OutputName(k);
@@ -138,7 +157,7 @@ Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t p
     uint64_t written = 0;
     while (written < plan.target) {
       const uint64_t left = plan.target - written;
-      const DWORD want = left < kPiece ? static_cast<DWORD>(left) : kPiece;
+      const DWORD want = left < piece ? static_cast<DWORD>(left) : piece;
       DWORD got = 0;
       if (!ReadFile(in, buffer, want, &got, nullptr)) ok = false;
       if (!ok || got == 0) break;
@@ -164,7 +183,8 @@ uint64_t PeakMemoryBytes() {
   return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // Linux reports KiB
 }
 
-Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t partBytes) {
+Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t partBytes,
+                uint32_t piece) {
   Outcome outcome;
   const int in = open(source.c_str(), O_RDONLY);
   if (in < 0) {
@@ -177,7 +197,8 @@ Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t p
   const SplitOptions options = PartOptions(folder, partBytes);
   const SplitPlan plan = CFileSplitter::Plan(options, outcome.bytes);
   outcome.parts = plan.count;
-  static char buffer[kPiece];
+  AlignedBuffer storage(piece);
+  char* const buffer = storage.Data();
   bool ok = true;
   for (uint64_t k = 1; ok && k <= plan.count; ++k) {
     const std::string name = options.OutputName(k);
@@ -190,7 +211,7 @@ Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t p
     uint64_t written = 0;
     while (written < plan.target) {
       const uint64_t left = plan.target - written;
-      const size_t want = left < kPiece ? static_cast<size_t>(left) : kPiece;
+      const size_t want = left < piece ? static_cast<size_t>(left) : piece;
       const ssize_t got = read(in, buffer, want);
       if (got < 0) ok = false;
       if (got <= 0) break;
@@ -210,28 +231,42 @@ Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t p
 #endif
 
 int Usage() {
-  std::fprintf(stderr, "usage: split_bench [--loop] SOURCE FOLDER PART_BYTES\n");
+  std::fprintf(stderr,
+               "usage: split_bench SOURCE FOLDER PART_BYTES\n"
+               "       split_bench --loop [--piece N] SOURCE FOLDER PART_BYTES\n");
   return 2;
+}
+
+// A whole decimal number from 1 to UINT32_MAX, or 0.
+uint32_t ReadCount(const char* text) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || value == 0 || value > UINT32_MAX) return 0;
+  return static_cast<uint32_t>(value);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
-  const bool loop = argc > 1 && std::string(argv[1]) == "--loop";
+  const bool loop = argc > first && std::string(argv[first]) == "--loop";
   if (loop) ++first;
+  uint32_t piece = loop ? kDefaultLoopPiece : CBlockReader::PieceRun::pieceSize;
+  if (loop && argc > first + 1 && std::string(argv[first]) == "--piece") {
+    piece = ReadCount(argv[first + 1]);
+    if (piece == 0) return Usage();
+    first += 2;
+  }
   if (argc - first != 3) return Usage();
   const std::string source = argv[first];
   const std::string folder = argv[first + 1];
-  char* end = nullptr;
-  const unsigned long long partBytes = std::strtoull(argv[first + 2], &end, 10);
-  if (*end != '\0' || partBytes == 0 || partBytes > UINT32_MAX) return Usage();
+  const uint32_t partBytes = ReadCount(argv[first + 2]);
+  if (partBytes == 0) return Usage();
 
   const auto start = std::chrono::steady_clock::now();
   Outcome outcome;
   try {
-    outcome = loop ? RunLoop(source, folder, static_cast<uint32_t>(partBytes))
-                   : RunCore(source, folder, static_cast<uint32_t>(partBytes));
+    outcome = loop ? RunLoop(source, folder, partBytes, piece) : RunCore(source, folder, partBytes);
   } catch (const CFileException& e) {
     std::fprintf(stderr, "file error: %s\n", e.GetErrorMessage().c_str());
     return 1;
@@ -239,8 +274,9 @@ int main(int argc, char** argv) {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (!outcome.ok) return 1;
 
-  std::printf("mode=%s seconds=%.6f parts=%" PRIu64 " bytes=%" PRIu64 " peak_bytes=%" PRIu64 "\n",
-              loop ? "loop" : "core", elapsed.count(), outcome.parts, outcome.bytes,
+  std::printf("mode=%s piece=%" PRIu32 " seconds=%.6f parts=%" PRIu64 " bytes=%" PRIu64
+              " peak_bytes=%" PRIu64 "\n",
+              loop ? "loop" : "core", piece, elapsed.count(), outcome.parts, outcome.bytes,
               PeakMemoryBytes());
   return 0;
 }

@@ -1,10 +1,13 @@
 #include "CBlockReader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "BlockText.h"
+#include "JobProgress.h"
 #include "NumberText.h"
 #include "TextSearch.h"
 
@@ -57,7 +60,24 @@ void CBlockReader::ShowAs(BlockForm form) {
   m_owner.PushFields();
 }
 
-CBlockReader::PieceRun::PieceRun(CBlockReader& reader) : m_reader(reader) {}
+namespace {
+
+// Reads copy fastest into memory that starts on a multiple of 64 bytes (see
+// TextSearch).
+constexpr size_t kReadAlignment = 64;
+
+}  // namespace
+
+CBlockReader::PieceRun::PieceRun(CBlockReader& reader)
+    : m_reader(reader), m_storage(2 * size_t{pieceSize} + pieceLimit + kReadAlignment) {
+  const auto address = reinterpret_cast<uintptr_t>(m_storage.data());
+  char* const base =
+      m_storage.data() + (kReadAlignment - address % kReadAlignment) % kReadAlignment;
+  m_buffers[0] = base;
+  m_buffers[1] = base + pieceSize;
+  m_joined = base + 2 * size_t{pieceSize};
+  StartPart();
+}
 
 CBlockReader::PieceRun::~PieceRun() {
   // Also while a file error unwinds: with no memory for it, the text stays as it was.
@@ -67,26 +87,53 @@ CBlockReader::PieceRun::~PieceRun() {
   }
 }
 
+void CBlockReader::PieceRun::StartPart() {
+  m_partStart = m_reader.m_isOpen ? m_reader.m_file.GetPosition() : 0;
+}
+
 uint32_t CBlockReader::PieceRun::Read(uint32_t length) {
   if (!m_reader.m_isOpen) return 0;
   // Into the other buffer: a failing read may leave any bytes in it.
   const int next = 1 - m_last;
-  const uint32_t count = m_reader.m_file.Read(m_buffers[next], std::min(length, pieceLimit));
+  char* const buffer = m_buffers[next];
+  const uint32_t count = m_reader.m_file.Read(buffer, std::min(length, pieceSize));
   if (count == 0) return 0;
   m_last = next;
-  // Nobody sees a held piece's text unless it is the last: copying every piece
-  // of a split would cost it as much again as a read from the page cache.
+
+  const uint64_t end = m_reader.m_file.GetPosition();
+  const uint64_t readStart = end - count;
+  const uint64_t partStart = std::min(m_partStart, readStart);
+  uint64_t gridStart = partStart + (end - 1 - partStart) / pieceLimit * pieceLimit;
+  const uint64_t shownStart = m_shownEnd - m_shownCount;
+  // Only a read shorter than pieceLimit starts after its grid piece, whose
+  // bytes before it are then the end of the block shown for the read before.
+  if (gridStart < readStart &&
+      (m_shown == nullptr || m_shownEnd != readStart || shownStart > gridStart)) {
+    gridStart = readStart;  // no such read before it (never so in a split): the read alone
+  }
+  if (gridStart >= readStart) {
+    m_shown = buffer + (gridStart - readStart);
+  } else {
+    const auto earlier = static_cast<size_t>(readStart - gridStart);
+    std::memmove(m_joined, m_shown + (gridStart - shownStart), earlier);
+    std::memcpy(m_joined + earlier, buffer, count);
+    m_shown = m_joined;
+  }
+  m_shownCount = static_cast<uint32_t>(end - gridStart);
+  m_shownEnd = end;
+
+  // Nobody sees a held read's text unless it is the last: making it for every
+  // read of a split would cost it as much again as a read from the page cache.
   const bool held = m_reader.m_owner.PushesHeld();
-  m_owedCount = held ? count : 0;
-  m_reader.ShowBlock(m_buffers[next], count, !held);
+  m_owed = held;
+  m_reader.ShowBlock(m_shown, m_shownCount, !held);
   return count;
 }
 
 void CBlockReader::PieceRun::Settle() {
-  const uint32_t count = m_owedCount;
-  if (count == 0) return;
-  m_owedCount = 0;
-  m_reader.MakeDisplay(m_buffers[m_last], count);
+  if (!m_owed) return;
+  m_owed = false;
+  m_reader.MakeDisplay(m_shown, m_shownCount);
 }
 
 bool CBlockReader::Open(const CString& path, CFileException* error) {
@@ -182,14 +229,27 @@ void CBlockReader::Rewind() {
 }
 
 uint64_t CBlockReader::Search(const TextSearch& search, uint64_t from, bool backward,
-                              uint32_t* length) {
-  // Past the end nothing can start; the size cannot change while the file is ours.
+                              uint32_t* length, JobProgress* progress) {
   if (!m_isOpen) return TextSearch::notFound;
-  if (backward ? from == 0 : from >= m_measuredSize) return TextSearch::notFound;
+  // Past the end nothing can start; the size cannot change while the file is ours.
+  const uint64_t total = backward                ? std::min(from, m_measuredSize)
+                         : from < m_measuredSize ? m_measuredSize - from
+                                                 : 0;
+  if (progress) progress->Begin(total);
+  if (total == 0) return TextSearch::notFound;
   const uint64_t offset = m_file.GetPosition();
-  const uint64_t found = backward
-                             ? search.FindLastInFile(m_file, std::min(from, m_measuredSize), length)
-                             : search.FindInFile(m_file, from, length);
+  uint64_t found = TextSearch::notFound;
+  try {
+    found = backward ? search.FindLastInFile(m_file, total, length, progress)
+                     : search.FindInFile(m_file, from, length, progress);
+  } catch (const CFileException&) {
+    // The view stays as it was, so Next and Back go on from it.
+    try {
+      m_file.Seek(static_cast<int64_t>(offset));
+    } catch (const CFileException&) {
+    }
+    throw;
+  }
   m_file.Seek(static_cast<int64_t>(offset));
   return found;
 }

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "BlockText.h"
 #include "CFile.h"
 #include "CString.h"
 #include "ReaderOwner.h"
 
+class JobProgress;
 class TextSearch;
 
 // How the display box shows a block: as text, or as a dump of its bytes in hex.
@@ -17,8 +19,8 @@ enum class BlockForm { text, hex };
 
 class CBlockReader {
  public:
-  // The largest single read, the splitter's pieces included, and the size of
-  // the viewer commands' buffers.
+  // The largest block a command reads and the size of the commands' buffers;
+  // also the grid a split's display follows (see PieceRun).
   static constexpr uint32_t pieceLimit = 10000;
   static constexpr uint32_t minJump = 1;
   static constexpr uint32_t maxJump = 9999;
@@ -68,26 +70,41 @@ class CBlockReader {
   uint64_t ShownBlockSerial() const { return m_shownSerial; }
   // The offset of the first match at or after from, or backward of the last
   // one that starts before from, or TextSearch::notFound; the match's length
-  // in bytes goes to *length when given. The file offset is as it was
-  // afterwards.
+  // in bytes goes to *length when given. progress, when given, hears of the
+  // bytes the search goes through (down from from to the end, up from the
+  // start to from) and may stop it, which finds nothing. The file offset is
+  // as it was afterwards, also after a stop or a file error.
   uint64_t Search(const TextSearch& search, uint64_t from, bool backward = false,
-                  uint32_t* length = nullptr);
+                  uint32_t* length = nullptr, JobProgress* progress = nullptr);
   // Shows the block that starts at offset, as GoTo to offset + J would.
   void ShowBlockAt(uint64_t offset);
 
-  // A split's pieces, read on from the current offset. Each is shown as
-  // ReadBlock shows it, except that while the owner holds its pushes the
-  // display text is made once, from the last piece: by Settle, or when the run
-  // ends, a thrown file error included. The pieces go into two buffers in
-  // turn, so the last one is still whole when the read after it fails.
+  // A split's pieces, read on from the current offset in parts. Each read is
+  // shown as ReadBlock shows a block, but as the piece of its part's grid of
+  // pieceLimit bytes that holds the last byte read: the block from the grid
+  // line at or before that byte up to the end of the read, as reading the part
+  // pieceLimit bytes at a time would have left it. While the owner holds its
+  // pushes the display text is made once, for the last read: by Settle, or
+  // when the run ends, a thrown file error included. Reads go into two
+  // buffers in turn, so the block shown is still whole when the read after it
+  // fails.
   class PieceRun {
    public:
+    // Bytes per read and write of a split. Measured under Wine on a warm page
+    // cache (bench/run-split's loop): pieces of 128 to 256 KiB copy a file 2.6
+    // times as fast as pieces of 10000 bytes; 1 MiB pieces are slower again.
+    static constexpr uint32_t pieceSize = 256 * 1024;
+
+    // Its buffers are taken here, once for the whole run. A part starts at
+    // the current offset.
     explicit PieceRun(CBlockReader& reader);
     ~PieceRun();
     PieceRun(const PieceRun&) = delete;
     PieceRun& operator=(const PieceRun&) = delete;
 
-    // Reads up to length bytes (at most pieceLimit); returns the count, 0 at
+    // The reads after it are of a part that starts at the current offset.
+    void StartPart();
+    // Reads up to length bytes (at most pieceSize); returns the count, 0 at
     // the end of the file or with none open.
     uint32_t Read(uint32_t length);
     // The bytes the last read that returned any holds.
@@ -98,9 +115,19 @@ class CBlockReader {
 
    private:
     CBlockReader& m_reader;
-    char m_buffers[2][pieceLimit] = {};
+    std::vector<char> m_storage;
+    char* m_buffers[2] = {};
+    // A grid piece that began in the read before, put together: only after a
+    // read of fewer than pieceLimit bytes.
+    char* m_joined = nullptr;
     int m_last = 0;
-    uint32_t m_owedCount = 0;  // of the last piece, while its text is owed
+    uint64_t m_partStart = 0;
+    // The block shown for the last read, in one of the above, and the file
+    // offset it ends at.
+    const char* m_shown = nullptr;
+    uint32_t m_shownCount = 0;
+    uint64_t m_shownEnd = 0;
+    bool m_owed = false;  // its text, while the owner holds its pushes
   };
 
   // The window's data-exchange fields.

@@ -48,6 +48,14 @@ SplitPlan CFileSplitter::Plan(const SplitOptions& options, uint64_t sourceSize) 
 }
 
 SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options) {
+  DirectRunner runner;
+  return Run(reader, options, runner);
+}
+
+SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options,
+                               JobRunner& runner) {
+  m_cancelledPart.clear();
+  m_cancelledNumber = 0;
   BusyScope busy(m_owner);
   const SplitPlan plan = Plan(options, reader.FileSize());
   if (plan.refusal) {
@@ -56,33 +64,68 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
   }
   // A mode that is neither kind runs nothing.
   if (plan.count == 0) return SplitResult::failure;
-  return WriteParts(reader, options, plan);
-}
-
-SplitResult CFileSplitter::WriteParts(CBlockReader& reader, const SplitOptions& options,
-                                      SplitPlan plan) {
-  reader.Rewind();
-  CBlockReader::PieceRun pieces(reader);
-  for (uint64_t index = 0; index < plan.count; ++index) {
-    const CString name = options.OutputName(index + 1);
-    CFile output;
-    if (!output.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
-      // The message's box shows the window as the run left it.
-      pieces.Settle();
+  Copied copied = Copied::all;
+  runner.Run([&](JobProgress& progress) { copied = CopyParts(reader, options, plan, progress); });
+  switch (copied) {
+    case Copied::outputOpenFailed:
+      // Not from inside the run: it may be on another thread, and a box is a window.
       m_owner.ShowMessage(UserMessage::outputOpen);
       return SplitResult::failure;
+    case Copied::stopped:
+      return SplitResult::cancelled;
+    case Copied::all:
+      break;
+  }
+  // Also when the stop was asked for too late to find a part unfinished.
+  return SplitResult::success;
+}
+
+CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const SplitOptions& options,
+                                               const SplitPlan& plan, JobProgress& progress) {
+  const uint64_t size = reader.FileSize();
+  progress.Begin(size);
+  reader.Rewind();
+  CBlockReader::PieceRun pieces(reader);
+  uint64_t copied = 0;
+  for (uint64_t index = 0; index < plan.count; ++index) {
+    const uint64_t number = index + 1;
+    const CString name = options.OutputName(number);
+    progress.BeginPart(number, plan.count, name);
+    CFile output;
+    if (!output.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+      // The message's box, once the run is over, shows the window as the run left it.
+      pieces.Settle();
+      return Copied::outputOpenFailed;
     }
+    pieces.StartPart();
+    // What the source has left for this part: nothing is read past its end.
+    const uint64_t part = std::min(plan.target, size - copied);
     uint64_t written = 0;
-    while (written < plan.target) {
-      const uint32_t want = static_cast<uint32_t>(
-          std::min<uint64_t>(CBlockReader::pieceLimit, plan.target - written));
-      const uint32_t count = pieces.Read(want);
+    do {
+      // Asked once the part is open and before each read, never after its
+      // last: a stop always finds this part unfinished.
+      if (!progress.Advance(copied)) {
+        // Its bytes are thrown away, so a failing close loses nothing.
+        const CString path = output.GetFilePath();
+        output.Abort();
+        CFileException error;
+        if (!CFile::Remove(path.c_str(), &error)) throw error;
+        m_cancelledPart = name;
+        m_cancelledNumber = number;
+        return Copied::stopped;
+      }
+      if (part == 0) break;
+      const uint32_t count = pieces.Read(static_cast<uint32_t>(
+          std::min<uint64_t>(CBlockReader::PieceRun::pieceSize, part - written)));
       if (count == 0) break;
       output.Write(pieces.Data(), count);
       written += count;
-    }
+      copied += count;
+    } while (written < part);
     // A thrown error closes the part in CFile's destructor instead.
     output.Close();
   }
-  return SplitResult::success;
+  // Every part is whole: a stop asked for now comes too late to undo any.
+  progress.Advance(copied);
+  return Copied::all;
 }

@@ -6,6 +6,12 @@ CTextFinder::CTextFinder(CBlockReader& reader) : m_reader(reader) {}
 
 CTextFinder::Result CTextFinder::Find(const CString& text, bool matchCase,
                                       FindDirection direction) {
+  DirectRunner runner;
+  return Find(text, matchCase, direction, runner);
+}
+
+CTextFinder::Result CTextFinder::Find(const CString& text, bool matchCase, FindDirection direction,
+                                      JobRunner& runner) {
   if (!m_reader.IsOpen()) return noFile;
   const TextSearch search(text, matchCase, m_reader.Mark());
   if (search.MaxLength() == 0) return notFound;
@@ -15,7 +21,12 @@ CTextFinder::Result CTextFinder::Find(const CString& text, bool matchCase,
   // the search afresh from what is on display.
   if (!up && m_haveMatch && m_matchSerial == m_reader.ShownBlockSerial()) from = m_match + 1;
   uint32_t length = 0;
-  const uint64_t at = m_reader.Search(search, from, up, &length);
+  uint64_t at = TextSearch::notFound;
+  // Only the search runs in the work: showing the match pushes to the window,
+  // which happens on the caller's thread.
+  const bool finished = runner.Run(
+      [&](JobProgress& progress) { at = m_reader.Search(search, from, up, &length, &progress); });
+  if (!finished) return cancelled;
   if (at == TextSearch::notFound) return notFound;
   m_reader.ShowBlockAt(at);
   m_haveMatch = true;

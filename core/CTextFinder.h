@@ -6,6 +6,7 @@
 
 #include "CBlockReader.h"
 #include "CString.h"
+#include "JobProgress.h"
 
 // Towards the end of the file, or towards its start.
 enum class FindDirection { down, up };
@@ -13,7 +14,7 @@ enum class FindDirection { down, up };
 class CTextFinder {
  public:
   using FindDirection = ::FindDirection;
-  enum Result { noFile, found, notFound };
+  enum Result { noFile, found, notFound, cancelled };
 
   explicit CTextFinder(CBlockReader& reader);
 
@@ -28,6 +29,11 @@ class CTextFinder {
   // itself. A match is shown as the block that begins at it, so that Back,
   // Next and End go on from there. Otherwise the view and the file offset
   // stay as they were.
+  // The search through the file runs in runner.Run, the match is shown after
+  // it, here. A search asked to stop is cancelled, and leaves everything as
+  // notFound does, whatever it had found.
+  Result Find(const CString& text, bool matchCase, FindDirection direction, JobRunner& runner);
+  // Runs the search on the spot.
   Result Find(const CString& text, bool matchCase, FindDirection direction);
 
   // Where the last match starts, and how many bytes of the file it takes.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "JobProgress.h"
 #include "LegacyText.h"
 #include "PatternScan.h"
 #include "SearchPattern.h"
@@ -91,7 +92,8 @@ char* Aligned(std::vector<char>& storage, size_t before) {
 
 }  // namespace
 
-uint64_t TextSearch::FindInFile(CFile& file, uint64_t from, uint32_t* length) const {
+uint64_t TextSearch::FindInFile(CFile& file, uint64_t from, uint32_t* length,
+                                JobProgress* progress) const {
   if (m_maxLength == 0) return notFound;
   // A place is decided once the longest match there could be is in the
   // buffer; the last m_maxLength - 1 bytes of each read go before the next.
@@ -100,10 +102,13 @@ uint64_t TextSearch::FindInFile(CFile& file, uint64_t from, uint32_t* length) co
   char* const readAt = Aligned(storage, tail);
   file.Seek(static_cast<int64_t>(from));
   uint64_t bufferAt = from;  // the file offset of the first byte held
+  uint64_t readTo = from;
   size_t kept = 0;
   size_t n = 0;
   for (;;) {
     const uint32_t got = file.Read(readAt, readSize);
+    readTo += got;
+    if (progress && !progress->Advance(readTo - from)) return notFound;
     const char* const data = readAt - kept;
     const size_t held = kept + got;
     // At the end of the file every place left is decided.
@@ -120,7 +125,8 @@ uint64_t TextSearch::FindInFile(CFile& file, uint64_t from, uint32_t* length) co
   }
 }
 
-uint64_t TextSearch::FindLastInFile(CFile& file, uint64_t before, uint32_t* length) const {
+uint64_t TextSearch::FindLastInFile(CFile& file, uint64_t before, uint32_t* length,
+                                    JobProgress* progress) const {
   if (m_maxLength == 0 || before == 0) return notFound;
   // Pieces read from the end back, each with the first m_maxLength - 1 bytes
   // of the piece after it behind it, so that a match across two is found.
@@ -145,6 +151,7 @@ uint64_t TextSearch::FindLastInFile(CFile& file, uint64_t before, uint32_t* leng
       const uint32_t got = file.Read(buffer, static_cast<uint32_t>(piece));
       held = got == piece ? piece + kept : got;
     }
+    if (progress && !progress->Advance(before - pieceAt)) return notFound;
     const size_t at =
         FindPattern<true>(m_patterns, buffer, held, 0, std::min(piece, held), pieceAt, &n);
     if (at != npos) {

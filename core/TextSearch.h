@@ -13,6 +13,7 @@
 #include "CFile.h"
 #include "CString.h"
 
+class JobProgress;
 class SearchPattern;
 
 class TextSearch {
@@ -53,12 +54,17 @@ class TextSearch {
   // The offset of the first match that starts at or after from, or notFound.
   // Reads from there on to the end of the file in large pieces, keeping the
   // tail of each so that a match across two reads is found; the file offset
-  // is left wherever the reading stopped.
-  uint64_t FindInFile(CFile& file, uint64_t from, uint32_t* length = nullptr) const;
+  // is left wherever the reading stopped. After each read progress, when
+  // given, hears how many bytes from from on were read so far; when it asks
+  // to stop, nothing is found.
+  uint64_t FindInFile(CFile& file, uint64_t from, uint32_t* length = nullptr,
+                      JobProgress* progress = nullptr) const;
   // The offset of the last match that starts before before, or notFound: it
   // may reach past before. Reads from there back to the start of the file in
-  // pieces as large as FindInFile's.
-  uint64_t FindLastInFile(CFile& file, uint64_t before, uint32_t* length = nullptr) const;
+  // pieces as large as FindInFile's; progress hears of the bytes before
+  // before read so far, and may stop it as FindInFile's.
+  uint64_t FindLastInFile(CFile& file, uint64_t before, uint32_t* length = nullptr,
+                          JobProgress* progress = nullptr) const;
 
  private:
   // One pattern for each form of the text; none when nothing is looked for.

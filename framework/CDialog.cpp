@@ -57,12 +57,32 @@ HWND CDialog::ModalOwner() const {
   return owner;
 }
 
-INT_PTR CDialog::DoModal() {
+const DLGTEMPLATE* CDialog::LoadTemplate() const {
   HINSTANCE instance = AfxGetResourceHandle();
   HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(m_templateId), RT_DIALOG);
   HGLOBAL loaded = found != nullptr ? ::LoadResource(instance, found) : nullptr;
-  const auto* dialogTemplate =
-      static_cast<const DLGTEMPLATE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
+  return static_cast<const DLGTEMPLATE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
+}
+
+HWND CDialog::CreateFromTemplate(const DLGTEMPLATE* dialogTemplate, HWND owner) {
+  t_creating = this;
+  HWND created = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), dialogTemplate, owner,
+                                              &CDialog::DialogProc, 0);
+  t_creating = nullptr;
+  return created;
+}
+
+bool CDialog::Create(CWnd* parent) {
+  const DLGTEMPLATE* dialogTemplate = LoadTemplate();
+  if (dialogTemplate == nullptr) return false;
+  m_pParentWnd = parent;
+  HWND created = CreateFromTemplate(dialogTemplate, ModalOwner());
+  if (created != nullptr && m_hWnd != created) ::DestroyWindow(created);
+  return created != nullptr && m_hWnd == created;
+}
+
+INT_PTR CDialog::DoModal() {
+  const DLGTEMPLATE* dialogTemplate = LoadTemplate();
   if (dialogTemplate == nullptr) return -1;
 
   HWND owner = ModalOwner();
@@ -71,10 +91,7 @@ INT_PTR CDialog::DoModal() {
 
   m_modalResult = -1;
   m_inModalLoop = true;  // EndDialog during OnInitDialog ends it before the loop
-  t_creating = this;
-  HWND created =
-      ::CreateDialogIndirectParamW(instance, dialogTemplate, owner, &CDialog::DialogProc, 0);
-  t_creating = nullptr;
+  HWND created = CreateFromTemplate(dialogTemplate, owner);
   if (created != nullptr && m_hWnd == created) RunModalLoop();
   m_inModalLoop = false;
 

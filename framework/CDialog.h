@@ -15,6 +15,11 @@ class CDialog : public CWnd {
   // could not be created.
   virtual INT_PTR DoModal();
   void EndDialog(INT_PTR result);
+  // Creates the dialog modeless, owned by the parent (or the main window),
+  // and leaves it hidden; false when it could not be created. The loop that
+  // runs meanwhile gives it its keys (IsDialogMessage); DestroyWindow or the
+  // destructor ends it.
+  bool Create(CWnd* parent = nullptr);
 
   UINT TemplateId() const { return m_templateId; }
 
@@ -49,6 +54,10 @@ class CDialog : public CWnd {
   void HandleCancel() { OnCancel(); }
 
   HWND ModalOwner() const;
+  // The template from the program's resources, or null.
+  const DLGTEMPLATE* LoadTemplate() const;
+  // Creates the window from the template, tied to this object.
+  HWND CreateFromTemplate(const DLGTEMPLATE* dialogTemplate, HWND owner);
   void RunModalLoop();
   bool PreTranslateInLoop(MSG& msg);
 

@@ -47,6 +47,12 @@ class CFile {
   // with ERROR_INVALID_NAME, and nothing is made.
   bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
 
+  // Deletes the file at path, named as Open names it (relative names in the
+  // folder entered last, any length). False when it is not deleted, the cause
+  // in *error when given: a missing file, a folder, a file held open by
+  // anyone. On Win32 a name Open refuses as badPath is refused here as well.
+  static bool Remove(const char* path, CFileException* error = nullptr);
+
   // Makes the folder of fullPath (everything up to its last separator, so a
   // drive root stays a root) the one relative paths are opened in. A path
   // without a folder changes nothing. False when the folder cannot be entered;

@@ -105,6 +105,39 @@ bool IsReadOnly(const struct stat& info) {
 
 }  // namespace
 
+bool CFile::Remove(const char* path, CFileException* error) {
+  const CString fullPath = (path && path[0]) ? FullPathOf(path) : CString();
+  auto fail = [&](CFileException::Cause cause, int osError) {
+    if (error) *error = CFileException(cause, osError, fullPath);
+    return false;
+  };
+  if (fullPath.empty()) return fail(CFileException::badPath, ENOENT);
+
+  // Windows deletes no file that is open, since no open of ours shares
+  // deletion: the lock that stands for our sharing tells whether one is,
+  // and is held until the name is gone.
+  const int fd = OpenWithoutBlocking(fullPath, O_RDONLY);
+  if (fd >= 0) {
+    int locked;
+    do {
+      locked = flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      const int lockError = errno;
+      close(fd);
+      return fail(FileCauseFromOsError(lockError), lockError);
+    }
+  }
+  const bool removed = unlink(fullPath.c_str()) == 0;
+  const int unlinkError = errno;
+  if (fd >= 0) close(fd);
+  if (removed) return true;
+  if (unlinkError == ENOENT && !IsFolder(ParentOf(fullPath))) {
+    return fail(CFileException::badPath, unlinkError);
+  }
+  return fail(FileCauseFromOsError(unlinkError), unlinkError);
+}
+
 bool CFile::EnterFolderOf(const char* fullPath) {
   const char* slash = fullPath ? std::strrchr(fullPath, '/') : nullptr;
   if (!slash) return true;

@@ -151,6 +151,37 @@ bool IsFolder(const std::wstring& full) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The path as the file calls are given it (see SystemFormOf), and its full
+// path as the user knows it, which names the file in every message and so is
+// wanted even when the path names no file; none, or the cause and the system
+// error when it names none.
+CFileException::Cause ResolvePath(const char* path, std::wstring& systemPath, CString& fullPath,
+                                  DWORD* osError) {
+  if (!path || !path[0]) {
+    *osError = ERROR_PATH_NOT_FOUND;
+    return CFileException::badPath;
+  }
+  const std::wstring widePath = Wide(path);
+  DWORD fullPathError = 0;
+  const std::wstring wideFull = FullPathOf(widePath, &fullPathError);
+  if (fullPathError != 0) {
+    fullPath = path;  // the best name there is
+    *osError = fullPathError;
+    return FileCauseFromOsError(static_cast<long>(fullPathError));
+  }
+  fullPath = Utf8(wideFull);
+
+  // A path that is not UTF-8 came through Wide() with U+FFFD in it, so it
+  // would name another file than the one meant; so would a name Windows
+  // takes apart or passes on unchecked.
+  if (Utf8(widePath) != path || HasInvalidNameCharacter(wideFull)) {
+    *osError = ERROR_INVALID_NAME;
+    return CFileException::badPath;
+  }
+  systemPath = SystemFormOf(wideFull);
+  return CFileException::none;
+}
+
 }  // namespace
 
 CFileException::Cause FileCauseFromOsError(long osError) {
@@ -171,26 +202,10 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     return false;
   };
 
-  if (!path || !path[0]) return fail(CFileException::badPath, ERROR_PATH_NOT_FOUND);
-
-  // The full path names the file in every message, so it is wanted even when
-  // the file cannot be opened.
-  const std::wstring widePath = Wide(path);
-  DWORD fullPathError = 0;
-  const std::wstring wideFull = FullPathOf(widePath, &fullPathError);
-  if (fullPathError != 0) {
-    fullPath = path;  // the best name there is
-    return fail(FileCauseFromOsError(static_cast<long>(fullPathError)), fullPathError);
-  }
-  fullPath = Utf8(wideFull);
-
-  // A path that is not UTF-8 came through Wide() with U+FFFD in it, so it
-  // would name another file than the one meant; so would a name Windows
-  // takes apart or passes on unchecked.
-  if (Utf8(widePath) != path || HasInvalidNameCharacter(wideFull)) {
-    return fail(CFileException::badPath, ERROR_INVALID_NAME);
-  }
-  const std::wstring systemPath = SystemFormOf(wideFull);
+  std::wstring systemPath;
+  DWORD pathError = 0;
+  const CFileException::Cause pathCause = ResolvePath(path, systemPath, fullPath, &pathError);
+  if (pathCause != CFileException::none) return fail(pathCause, pathError);
 
   const bool writing = (flags & modeWrite) != 0;
   // Windows refuses to write a read-only file itself; Wine run as root does
@@ -223,6 +238,20 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   m_handle = handle;
   m_fullPath = std::move(fullPath);
   return true;
+}
+
+bool CFile::Remove(const char* path, CFileException* error) {
+  std::wstring systemPath;
+  CString fullPath;
+  DWORD osError = 0;
+  CFileException::Cause cause = ResolvePath(path, systemPath, fullPath, &osError);
+  if (cause == CFileException::none && !DeleteFileW(systemPath.c_str())) {
+    osError = GetLastError();
+    cause = FileCauseFromOsError(static_cast<long>(osError));
+  }
+  if (cause == CFileException::none) return true;
+  if (error) *error = CFileException(cause, static_cast<long>(osError), fullPath);
+  return false;
 }
 
 bool CFile::EnterFolderOf(const char* fullPath) {

@@ -74,5 +74,25 @@
 #define IDS_NEED_TWO_FILES 109
 #define IDS_TOO_FEW_BYTES 110
 #define IDS_OUTPUT_OPEN 111
+#define IDS_SPLIT_CANCELLED 112
+#define IDS_SPLIT_CANCELLED_FIRST 113
+
+// The progress window of a long job (a split, a Find) and its texts.
+#define IDD_PROGRESS 132
+#define IDC_PROGRESS_BAR 1030
+#define IDC_PROGRESS_STEP 1031
+#define IDC_PROGRESS_AMOUNTS 1032
+#define IDS_SPLITTING 114
+#define IDS_FINDING 115
+#define IDS_PART_STEP 116
+#define IDS_SEARCHING_STEP 117
+#define IDS_AMOUNTS 118
+#define IDS_AMOUNTS_SO_FAR 119
+#define IDS_ONE_SECOND 120
+#define IDS_SECONDS 121
+#define IDS_ONE_MINUTE 122
+#define IDS_MINUTES 123
+#define IDS_HOURS 124
+#define IDS_SPLITTING_REASON 125
 
 #endif

@@ -13,8 +13,9 @@
 #include "WideText.h"
 #include "resource.h"
 
-CFindCommand::CFindCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display)
-    : m_window(window), m_reader(reader), m_display(display), m_finder(reader) {}
+CFindCommand::CFindCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display,
+                           CLongJob& job)
+    : m_window(window), m_reader(reader), m_display(display), m_job(job), m_finder(reader) {}
 
 void CFindCommand::Ask() {
   if (!m_reader.IsOpen()) return;
@@ -47,8 +48,10 @@ void CFindCommand::Run(FindDirection direction) {
   {
     // Gone before any box: a file error's as well as the message below.
     CWaitCursor wait;
-    result = m_finder.Find(m_text, m_matchCase, direction);
+    m_job.Prepare(CLongJob::Kind::find, m_text);
+    result = m_finder.Find(m_text, m_matchCase, direction, m_job);
   }
+  // Cancelled: as after "Cannot find", without the message.
   if (result == CTextFinder::notFound) {
     CString message;
     if (LoadResourceString(IDS_CANNOT_FIND, message))

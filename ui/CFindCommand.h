@@ -1,17 +1,19 @@
 // CFindCommand: the viewer's Find. Asks for the text, whether its case must
-// match and which way to look; looks for it in the open file and shows the
-// match selected in the display box, or says that it is not there.
+// match and which way to look; looks for it in the open file, as a long job
+// that can be cancelled, and shows the match selected in the display box, or
+// says that it is not there.
 #pragma once
 
 #include "CBlockReader.h"
 #include "CDisplayBox.h"
+#include "CLongJob.h"
 #include "CString.h"
 #include "CTextFinder.h"
 #include "CWnd.h"
 
 class CFindCommand {
  public:
-  CFindCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display);
+  CFindCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display, CLongJob& job);
   CFindCommand(const CFindCommand&) = delete;
   CFindCommand& operator=(const CFindCommand&) = delete;
 
@@ -34,6 +36,7 @@ class CFindCommand {
   CWnd& m_window;
   CBlockReader& m_reader;
   CDisplayBox& m_display;
+  CLongJob& m_job;
   CTextFinder m_finder;
   // What the dialog was last closed with; for this run of the program only.
   CString m_text;

@@ -6,7 +6,7 @@
 #include "CDataExchange.h"
 #include "CFile.h"
 #include "CFileDialog.h"
-#include "CFileSplitter.h"
+#include "FillIn.h"
 #include "CMenu.h"
 #include "CPaintDC.h"
 #include "CSplitDlg.h"
@@ -18,6 +18,12 @@
 
 namespace {
 
+// The file's name without its folder.
+CString NameOf(const CString& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == CString::npos ? path : path.substr(slash + 1);
+}
+
 const char kFilter[] =
     "Text Files (*.txt)|*.txt|Data Files (*.dat)|*.dat|Batch Files (*.bat)|*.bat|"
     "All Files (*.*)|*.*||";
@@ -26,10 +32,6 @@ const char kFilter[] =
 // the platform applies to save dialogs only). A missing file in an existing
 // folder comes back like any other name.
 constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-
-// Often enough to be seen moving. Each repaint costs Wine about 2 ms, which at
-// ten a second came to 2% of a split from the page cache.
-constexpr ULONGLONG kProgressMilliseconds = 250;
 
 // Posted at start when the command line names a file: it opens once the
 // window is up, so that a box about it has the window to stand on.
@@ -180,10 +182,22 @@ void CViewerDlg::OnSplit() {
   // in one push, at the end.
   PushHold hold(*this);
   CFileSplitter splitter(*this);
-  {
-    SplitProgress progress(*this);
-    splitter.Run(m_reader, dialog.m_options);
-  }
+  // The fields are taken in from the controls before the copy starts.
+  class PullFirst final : public JobRunner {
+   public:
+    explicit PullFirst(CViewerDlg& window) : m_window(window) {}
+    bool Run(const std::function<void(JobProgress&)>& work) override {
+      m_window.PullFields();
+      return m_window.m_job.Run(work);
+    }
+
+   private:
+    CViewerDlg& m_window;
+  } runner(*this);
+  m_job.Prepare(CLongJob::Kind::split, NameOf(m_reader.m_path), IDC_POSITION);
+  const SplitResult result = splitter.Run(m_reader, dialog.m_options, runner);
+  // Closing the window stops a split without a word.
+  if (result == SplitResult::cancelled && !m_job.StoppedForClose()) ShowSplitCancelled(splitter);
   // Not reached when a file error ended the split: the window then keeps
   // the last piece read.
   if (m_reader.IsOpen()) {
@@ -204,9 +218,9 @@ void CViewerDlg::PullFields() {
 }
 
 void CViewerDlg::PushFields() {
+  // Also called on the job's thread, while the pushes are held.
   if (m_holdPushes) {
     m_pushHeld = true;
-    if (m_splitRunning) ShowProgress();
   } else {
     UpdateData(FALSE);
   }
@@ -239,10 +253,22 @@ void CViewerDlg::ShowMessage(UserMessage message) {
       id = IDS_TOO_FEW_BYTES;
       break;
     case UserMessage::outputOpen:
+      // The split it ends failed: so says the taskbar button while it is read.
+      m_job.ShowError();
       id = IDS_OUTPUT_OPEN;
       break;
   }
   AfxMessageBox(id);
+}
+
+void CViewerDlg::ShowSplitCancelled(const CFileSplitter& splitter) {
+  FlushHeldPush();
+  CString message;
+  const UINT id =
+      splitter.CancelledPartNumber() > 1 ? IDS_SPLIT_CANCELLED : IDS_SPLIT_CANCELLED_FIRST;
+  if (LoadResourceString(id, message)) {
+    AfxMessageBox(FillIn(message, {splitter.CancelledPart()}).c_str());
+  }
 }
 
 CViewerDlg::PushHold::PushHold(CViewerDlg& window) : m_window(window) {
@@ -285,44 +311,7 @@ void CViewerDlg::OnWrap() {
   m_display.SetWrap(::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED);
 }
 
-CViewerDlg::SplitProgress::SplitProgress(CViewerDlg& window) : m_window(window) {
-  m_window.m_splitRunning = true;
-  m_window.m_lastProgress = ::GetTickCount64();
-  m_window.m_progressBox = m_window.GetDlgItem(IDC_POSITION);
-}
-
-CViewerDlg::SplitProgress::~SplitProgress() {
-  m_window.m_splitRunning = false;
-  // In the order they came, behind whatever input is queued already.
-  for (const MSG& msg : m_window.m_deferred) {
-    ::PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-  }
-  m_window.m_deferred.clear();
-}
-
-void CViewerDlg::ShowProgress() {
-  const ULONGLONG now = ::GetTickCount64();
-  if (now - m_lastProgress < kProgressMilliseconds) return;
-  m_lastProgress = now;
-  // Only this box: the others stay as they are until the push at the end.
-  ::SetWindowTextW(m_progressBox, std::to_wstring(m_reader.m_position).c_str());
-  ::UpdateWindow(m_progressBox);
-  // Sent messages only: posted input stays queued for after the split.
-  MSG msg;
-  ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-}
-
 LRESULT CViewerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_splitRunning) {
-    const bool command = message == WM_COMMAND || message == WM_SYSCOMMAND || message == WM_CLOSE ||
-                         message == WM_DROPFILES;
-    // The position box's own change notes come from the progress itself.
-    const bool fromProgress =
-        message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == m_progressBox;
-    if (command && !fromProgress) {
-      m_deferred.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {}});
-      return 0;
-    }
-  }
-  return CDialog::WindowProc(message, wParam, lParam);
+  return m_job.Dispatch(message, wParam, lParam,
+                        [&] { return CDialog::WindowProc(message, wParam, lParam); });
 }

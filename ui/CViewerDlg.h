@@ -1,12 +1,12 @@
 // CViewerDlg: the viewer window, showing the open file a block at a time.
 #pragma once
 
-#include <vector>
-
 #include "CBlockReader.h"
 #include "CDialog.h"
 #include "CDisplayBox.h"
+#include "CFileSplitter.h"
 #include "CFindCommand.h"
+#include "CLongJob.h"
 #include "SplitterOwner.h"
 
 class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
@@ -34,7 +34,8 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   HCURSOR OnQueryDragIcon();
   // Called for the system menu's commands.
   void OnSysCommand(UINT id, LPARAM lParam);
-  // Commands that reach the window while a split runs wait for its end.
+  // Every message goes through the long job's hold: during a split or a Find
+  // the commands that reach the window wait for its end.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void OnBack() { m_reader.Back(); }
@@ -75,11 +76,12 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   bool OpenFile(const CString& fullPath, CFileException* error = nullptr);
 
   // Nothing is repainted until a split command ends, so while one of these
-  // lives the pushes are held back. Only the first pull reads the controls:
+  // lives the pushes are held back. Only the first pull reads the controls,
+  // before the copy starts on the job's thread, which must not touch them:
   // nothing can change them during the command, so every later pull would
   // read back the fields as they stand. The push last held is done before
   // anything can be seen: at a message box, and when the hold ends, also on
-  // the way out of a file error before the framework shows its box.
+  // the way out of a file error before its box is shown.
   class PushHold {
    public:
     explicit PushHold(CViewerDlg& window);
@@ -91,23 +93,8 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
     CViewerDlg& m_window;
   };
   void FlushHeldPush();
-
-  // While the engine copies, "Current Position" shows the offset of the last
-  // piece read, a few times a second, and the thread takes the messages sent
-  // to it, so that the system does not take the window for hung. A command
-  // among them is put back on the queue, to run once the split has ended, as
-  // it would have without this.
-  class SplitProgress {
-   public:
-    explicit SplitProgress(CViewerDlg& window);
-    ~SplitProgress();
-    SplitProgress(const SplitProgress&) = delete;
-    SplitProgress& operator=(const SplitProgress&) = delete;
-
-   private:
-    CViewerDlg& m_window;
-  };
-  void ShowProgress();
+  // The split's own message after Cancel, naming the part it deleted.
+  void ShowSplitCancelled(const CFileSplitter& splitter);
 
   CBlockReader m_reader;
   HICON m_hIcon;
@@ -120,9 +107,6 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void AddFindEntry();
 
   CDisplayBox m_display;
-  CFindCommand m_find{*this, m_reader, m_display};
-  bool m_splitRunning = false;
-  ULONGLONG m_lastProgress = 0;
-  HWND m_progressBox = nullptr;  // "Current Position", looked up once a split
-  std::vector<MSG> m_deferred;
+  CLongJob m_job{*this};
+  CFindCommand m_find{*this, m_reader, m_display, m_job};
 };

@@ -40,8 +40,11 @@ TEST(SplitterProperty, RandomSplitsFollowThePlanAndRebuildTheSource) {
     return std::uniform_int_distribution<uint64_t>(low, high)(random);
   };
   for (int i = 0; i < kCases; ++i) {
-    // Mostly small sources, where the edges are, and some up to three pieces long.
-    const uint64_t size = pick(0, 3) == 0 ? pick(2, 30000) : pick(2, 300);
+    // Mostly small sources, where the edges are, some up to three pieces of
+    // the display's grid long, and a few up to three reads.
+    const uint64_t size = pick(0, 19) == 0  ? pick(2, 3 * 262144)
+                          : pick(0, 3) == 0 ? pick(2, 30000)
+                                            : pick(2, 300);
     SplitOptions options;
     options.mode = pick(0, 1) == 0 ? EqualSize : FileCount;
     if (options.mode == EqualSize) {
@@ -68,7 +71,7 @@ TEST(SplitterProperty, RandomSplitsFollowThePlanAndRebuildTheSource) {
 
     const std::vector<uint64_t> parts = ExpectedParts(options, size);
     ExpectParts(rig, options, parts);
-    ExpectPiecesShown(rig, PieceEnds(parts));
+    ExpectBlocksShown(rig, ShownBlocks(parts));
     EXPECT_TRUE(rig.window.messages.empty());
     if (HasFailure()) break;  // one case's report is enough to go on
   }

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "BlockText.h"
 #include "CFileSplitter.h"
 #include "CoreRigs.h"
+#include "RecordingRunner.h"
 #include "SplitChecks.h"
 
 namespace {
@@ -41,7 +44,7 @@ TEST(Splitter, WritesThePartsThePlanAsksFor) {
       {EqualSize, 500, 500, Sizes({{500, 1}})},
       {EqualSize, 500, 501, Sizes({{500, 1}, {1, 1}})},
       {EqualSize, 4294967295u, 500, Sizes({{500, 1}})},
-      // Part sizes on either side of the 10000-byte piece.
+      // Part sizes on either side of a line of the display's 10000-byte grid.
       {EqualSize, 9999, 50003, Sizes({{9999, 5}, {8, 1}})},
       {EqualSize, 10000, 50003, Sizes({{10000, 5}, {3, 1}})},
       {EqualSize, 10001, 50003, Sizes({{10001, 4}, {9999, 1}})},
@@ -55,6 +58,13 @@ TEST(Splitter, WritesThePartsThePlanAsksFor) {
       {FileCount, 5, 5, Sizes({{1, 5}})},
       {FileCount, 2, 2, Sizes({{1, 2}})},
       {FileCount, 3, 30011, Sizes({{10005, 2}, {10001, 1}})},
+      // Part sizes on either side of a read, and parts of several reads.
+      {EqualSize, 262143, 524290, Sizes({{262143, 2}, {4, 1}})},
+      {EqualSize, 262144, 524290, Sizes({{262144, 2}, {2, 1}})},
+      {EqualSize, 262145, 524290, Sizes({{262145, 2}})},
+      {EqualSize, 300000, 700000, Sizes({{300000, 2}, {100000, 1}})},
+      {EqualSize, 600000, 1300000, Sizes({{600000, 2}, {100000, 1}})},
+      {FileCount, 3, 800000, Sizes({{266668, 2}, {266664, 1}})},
   };
   for (const PlanCase& c : cases) {
     SCOPED_TRACE((c.mode == EqualSize ? "max size " : "count ") + std::to_string(c.number) +
@@ -68,29 +78,39 @@ TEST(Splitter, WritesThePartsThePlanAsksFor) {
     EXPECT_TRUE(rig.window.messages.empty());
     ExpectBusyBracket(rig.window);
     ExpectParts(rig, options, c.parts);
-    ExpectPiecesShown(rig, PieceEnds(c.parts));
+    ExpectBlocksShown(rig, ShownBlocks(c.parts));
   }
 }
 
-// Two cases spelled out piece by piece, so that the pieces expected above rest
-// on something other than their own reckoning.
-TEST(Splitter, FillsEachPartWithPiecesOfAtMostTenThousand) {
-  struct PieceCase {
+// Cases spelled out read by read, so that the blocks expected above rest on
+// something other than their own reckoning. Reads are of 256 KiB (262144
+// bytes) or what is left of the part; each shows the piece of its part's
+// 10000-byte grid that holds its last byte, as reading the part 10000 bytes
+// at a time would have left the window.
+TEST(Splitter, ShowsEachReadAsThePieceOfItsPartsGridThatHoldsItsLastByte) {
+  struct ReadCase {
     int32_t mode;
     uint32_t number;
     uint64_t size;
-    std::vector<uint64_t> ends;
+    std::vector<Shown> shown;
   };
-  const PieceCase cases[] = {
-      {EqualSize, 15000, 35000, {10000, 15000, 25000, 30000, 35000}},
-      {FileCount, 2, 25001, {10000, 12501, 22501, 25001}},
+  const ReadCase cases[] = {
+      {EqualSize, 15000, 35000, {{10000, 15000}, {25000, 30000}, {30000, 35000}}},
+      {FileCount, 2, 25001, {{10000, 12501}, {22501, 25001}}},
+      {EqualSize, 300000, 300005, {{260000, 262144}, {290000, 300000}, {300000, 300005}}},
+      // A read of 6 bytes whose grid piece starts in the read before it; the
+      // second part's grid starts at its own first byte.
+      {EqualSize,
+       262150,
+       524300,
+       {{260000, 262144}, {260000, 262150}, {522150, 524294}, {522150, 524300}}},
   };
-  for (const PieceCase& c : cases) {
+  for (const ReadCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.size));
     SplitRig rig;
     rig.OpenSource(PatternBytes(static_cast<size_t>(c.size), 3));
     ASSERT_EQ(rig.Run(rig.Options(c.mode, c.number)), SplitResult::success);
-    ExpectPiecesShown(rig, c.ends);
+    ExpectBlocksShown(rig, c.shown);
   }
 }
 
@@ -197,36 +217,52 @@ TEST(Splitter, PlansFromTheSizeMeasuredAtOpen) {
 }
 
 // Also when the window holds its pushes for the end, as it does during a
-// split: the display text is then made from the last piece alone.
-TEST(Splitter, FieldsShowTheLastPieceRead) {
+// split: the display text is then made from the last block alone. The block
+// is the one the reader holds as on display: a search starts from it and the
+// hex view dumps it.
+TEST(Splitter, FieldsShowTheLastBlockShown) {
   struct ShownCase {
     int32_t mode;
     uint32_t number;
     size_t size;
-    size_t lastPieceAt;
-    size_t zeroAt;  // a zero byte put this far into the last piece, or npos
+    size_t lastBlockAt;
+    size_t zeroAt;  // a zero byte put this far into the last block, or npos
   };
   const size_t none = std::string::npos;
   const ShownCase cases[] = {
       {EqualSize, 10000, 25000, 20000, none},
       {EqualSize, 15000, 35000, 30000, 4000},
       {FileCount, 4, 10, 8, none},  // the empty last part reads nothing
+      // Parts of 262150 bytes: the last read is 6 bytes, its block begins
+      // 2144 bytes into the read before.
+      {FileCount, 2, 524300, 522150, none},
+      {FileCount, 2, 524300, 522150, 1000},
   };
   for (const bool held : {false, true}) {
     for (const ShownCase& c : cases) {
-      SCOPED_TRACE(std::to_string(c.size) + (held ? ", pushes held" : ""));
+      SCOPED_TRACE(std::to_string(c.size) + (c.zeroAt != none ? " with a zero" : "") +
+                   (held ? ", pushes held" : ""));
       SplitRig rig;
       std::string content = Printable(c.size, 11);
-      if (c.zeroAt != none) content[c.lastPieceAt + c.zeroAt] = '\0';
+      if (c.zeroAt != none) content[c.lastBlockAt + c.zeroAt] = '\0';
       rig.OpenSource(content);
       rig.window.holdPushes = held;
       ASSERT_EQ(rig.Run(rig.Options(c.mode, c.number)), SplitResult::success);
       rig.window.Flush();
-      const std::string shown = rig.bytes.substr(c.lastPieceAt, c.zeroAt);
+      rig.window.holdPushes = false;
+      const std::string shown = rig.bytes.substr(c.lastBlockAt, c.zeroAt);
       EXPECT_TRUE(rig.reader.m_displayText == shown);
       EXPECT_EQ(rig.reader.m_position, c.size);
       EXPECT_TRUE(rig.window.controls.display == shown);
       EXPECT_EQ(rig.window.controls.position, c.size);
+
+      EXPECT_EQ(rig.reader.ShownBlockStart(), c.lastBlockAt);
+      const std::string block = rig.bytes.substr(c.lastBlockAt);
+      EXPECT_TRUE(rig.reader.ShownBytes() == block);
+      rig.reader.ShowAs(BlockForm::hex);
+      std::string dump;
+      MakeHexDump(dump, block.data(), block.size(), c.lastBlockAt, false);
+      EXPECT_TRUE(rig.window.controls.display == dump);
     }
   }
 }
@@ -247,21 +283,33 @@ TEST(Splitter, LastPieceShowsAsTheCodePageReadsIt) {
   }
 }
 
-// The box that says so shows the last piece of the part before.
-TEST(Splitter, PartThatCannotBeOpenedShowsTheLastPieceBehindItsMessage) {
+// The box that says so comes once the copy is over, on the window's thread,
+// and shows the last block of the part before.
+TEST(Splitter, PartThatCannotBeOpenedShowsTheLastBlockBehindItsMessage) {
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "pushes held" : "each push shown");
     SplitRig rig;
-    rig.OpenSource(Printable(100, 23));
+    rig.OpenSource(Printable(700000, 23));
     rig.window.holdPushes = held;
-    const SplitOptions options = rig.Options(EqualSize, 40);
+    const SplitOptions options = rig.Options(EqualSize, 300000);
     WriteBytes(options.OutputName(2), "keep me");
     HeldFile hold(options.OutputName(2));
     ASSERT_TRUE(hold.IsHeld());
-    EXPECT_EQ(rig.Run(options), SplitResult::failure);
+    RecordingRunner runner;
+    runner.events = &rig.window.events;
+
+    EXPECT_EQ(rig.Run(options, runner), SplitResult::failure);
+
+    std::vector<std::string> outside;  // what the window saw besides the reader's calls
+    for (const std::string& event : rig.window.events) {
+      if (event != "pull" && event != "push") outside.push_back(event);
+    }
+    EXPECT_EQ(outside, (Strings{"begin busy", "job begins", "job ends",
+                                std::string("message: ") + kOutputOpen, "end busy"}));
     ASSERT_EQ(rig.window.atMessages.size(), 1u);
-    EXPECT_TRUE(rig.window.atMessages[0].display == rig.bytes.substr(0, 40));
-    EXPECT_EQ(rig.window.atMessages[0].position, 40u);
+    EXPECT_TRUE(rig.window.atMessages[0].display == rig.bytes.substr(290000, 10000));
+    EXPECT_EQ(rig.window.atMessages[0].position, 300000u);
+    EXPECT_EQ(rig.reader.ShownBlockStart(), 290000u);
   }
 }
 
@@ -353,6 +401,108 @@ TEST(Splitter, PartThatCannotBeOpenedStopsTheRun) {
   }
 }
 
+// What the window's progress hears on a full run: the source's size, each
+// part by number and name as it starts, and the bytes copied so far once the
+// part is open and before each of its reads, then the whole source at the end.
+// 700000 bytes in parts of 300000 are read as 262144 and 37856, twice, then
+// 100000; 10 bytes in four parts as 4, 4 and 2, the last part empty.
+TEST(Splitter, TellsItsProgressTheSizeThePartsAndTheBytesCopied) {
+  struct ProgressCase {
+    int32_t mode;
+    uint32_t number;
+    size_t size;
+    std::vector<std::vector<uint64_t>> advances;  // of each part
+  };
+  const ProgressCase cases[] = {
+      {EqualSize, 300000, 700000, {{0, 262144}, {300000, 562144}, {600000}}},
+      {FileCount, 4, 10, {{0}, {4}, {8}, {10}}},
+  };
+  for (const ProgressCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size));
+    SplitRig rig;
+    rig.OpenSource(PatternBytes(c.size, 29));
+    const SplitOptions options = rig.Options(c.mode, c.number);
+    RecordingRunner runner;
+
+    ASSERT_EQ(rig.Run(options, runner), SplitResult::success);
+
+    Strings expected = {"begin " + std::to_string(c.size)};
+    const size_t count = c.advances.size();
+    for (size_t k = 1; k <= count; ++k) {
+      expected.push_back("part " + std::to_string(k) + " of " + std::to_string(count) + ": " +
+                         rig.dir.File("File_" + std::to_string(k) + ".txt"));
+      for (const uint64_t done : c.advances[k - 1]) {
+        expected.push_back("advance " + std::to_string(done));
+      }
+    }
+    expected.push_back("advance " + std::to_string(c.size));
+    EXPECT_EQ(runner.progress.log, expected);
+    EXPECT_TRUE(rig.splitter.CancelledPart().empty());
+    EXPECT_EQ(rig.splitter.CancelledPartNumber(), 0u);
+  }
+}
+
+// A stop asked for at one Advance or another (see the one above for where
+// they come): the part being written is deleted, the parts before it stay
+// whole, none after it is begun, and the source is untouched. A stop asked
+// for at the end, with every part whole, is too late to cancel anything.
+TEST(Splitter, StopDeletesThePartBeingWrittenAndKeepsThoseBeforeIt) {
+  struct StopCase {
+    const char* what;
+    int32_t mode;
+    uint32_t number;
+    size_t size;
+    uint64_t stopAt;  // the Advance that asks, counted from 1
+    SplitResult result;
+    std::vector<uint64_t> kept;  // the sizes of the parts left
+  };
+  const SplitResult cancelled = SplitResult::cancelled;
+  const StopCase cases[] = {
+      {"at the first part's first advance", EqualSize, 300000, 700000, 1, cancelled, {}},
+      {"inside the first part", EqualSize, 300000, 700000, 2, cancelled, {}},
+      {"at a later part's first advance", EqualSize, 300000, 700000, 3, cancelled, {300000}},
+      {"inside a later part", EqualSize, 300000, 700000, 4, cancelled, {300000}},
+      {"at the last part", EqualSize, 300000, 700000, 5, cancelled, {300000, 300000}},
+      {"at the empty trailing part", FileCount, 4, 10, 4, cancelled, {4, 4, 2}},
+      {"at the end", EqualSize, 300000, 700000, 6, SplitResult::success, {300000, 300000, 100000}},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SplitRig rig;
+    rig.OpenSource(PatternBytes(c.size, 31));
+    const SplitOptions options = rig.Options(c.mode, c.number);
+    RecordingRunner runner;
+    runner.progress.stopAtCall = c.stopAt;
+
+    EXPECT_EQ(rig.Run(options, runner), c.result);
+
+    EXPECT_EQ(runner.progress.advances.size(), c.stopAt) << "advances after the stop";
+    ExpectBusyBracket(rig.window);
+    EXPECT_TRUE(rig.window.messages.empty());
+    Strings files = {rig.source};
+    for (size_t k = 1; k <= c.kept.size(); ++k) {
+      const std::string part = rig.dir.File("File_" + std::to_string(k) + ".txt");
+      files.push_back(part);
+      const std::string bytes = ReadBytes(part);
+      EXPECT_EQ(bytes.size(), c.kept[k - 1]) << part;
+      EXPECT_TRUE(bytes == rig.bytes.substr((k - 1) * c.number, c.kept[k - 1])) << part;
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(Listing(rig.dir), files);
+    if (c.result == cancelled) {
+      const uint64_t number = c.kept.size() + 1;
+      EXPECT_EQ(rig.splitter.CancelledPartNumber(), number);
+      EXPECT_EQ(rig.splitter.CancelledPart(),
+                rig.dir.File("File_" + std::to_string(number) + ".txt"));
+    } else {
+      EXPECT_EQ(rig.splitter.CancelledPartNumber(), 0u);
+      EXPECT_TRUE(rig.splitter.CancelledPart().empty());
+    }
+    rig.reader.Close();
+    EXPECT_TRUE(ReadBytes(rig.source) == rig.bytes);
+  }
+}
+
 // A write that runs out of room is a file error for the caller to report: it
 // names the part by its full path, and the part is closed on the way out.
 TEST(Splitter, FullDiskThrowsWithThePartClosedAndBusyEnded) {
@@ -388,10 +538,12 @@ TEST(Splitter, FullDiskThrowsWithThePartClosedAndBusyEnded) {
   ExpectBusyBracket(rig.window);
   EXPECT_TRUE(rig.window.messages.empty());
 
-  // The fields show the piece whose write failed; the part holds at most what came before it.
-  EXPECT_EQ(rig.reader.m_position % 10000, 0u);
-  EXPECT_LE(FileSizeOf(part), rig.reader.m_position);
-  EXPECT_GE(FileSizeOf(part) + 10000, rig.reader.m_position);
+  // The fields show the read whose write failed (the reads end at 262144 and
+  // 400000); the part holds what came before that read and perhaps some of it.
+  const uint64_t shown = rig.reader.m_position;
+  EXPECT_TRUE(shown == kReadPiece || shown == 400000u) << shown;
+  EXPECT_LE(FileSizeOf(part), shown);
+  EXPECT_GE(FileSizeOf(part), shown == kReadPiece ? 0u : kReadPiece);
 
   CFile reopened;
   EXPECT_TRUE(reopened.Open(part.c_str(), CFile::modeRead | CFile::shareExclusive))

@@ -2,6 +2,7 @@
 // either direction, how a match is shown, and what stays when there is none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "CTextFinder.h"
 #include "CaseMapping.h"
 #include "CoreRigs.h"
+#include "RecordingRunner.h"
+#include "TextSearch.h"
 #include "Utf16Bytes.h"
 
 namespace {
@@ -243,6 +246,98 @@ TEST_F(TextFinder, TheMatchLengthIsTheMatchsOwnInTheFile) {
   ASSERT_EQ(Up("ſ", true), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 3u);
   EXPECT_EQ(finder.MatchLength(), 2u);
+}
+
+constexpr uint64_t kRead = TextSearch::readSize;
+
+// The search runs as the runner's job. Its progress first hears the bytes the
+// search will go through: down from where it starts to the end, up from the
+// start of the file to where it starts; then the bytes gone through, rising
+// to all of them when nothing is found. The view and the file offset stay.
+TEST_F(TextFinder, ProgressHearsTheBytesTheSearchGoesThrough) {
+  const uint64_t size = 2 * kRead + 100;
+  OpenFile(std::string(size, '.'));
+  struct Case {
+    FindDirection direction;
+    std::string goTo;  // the block on display: [point - 4, point)
+    uint64_t total;
+  };
+  const Case cases[] = {
+      {FindDirection::down, "4", size},
+      {FindDirection::down, "5004", size - 5000},
+      {FindDirection::up, "5004", 5000},
+      {FindDirection::up, std::to_string(size), size - 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.direction == FindDirection::down ? "down" : "up") + " from " +
+                 c.goTo);
+    rig.GoTo(c.goTo);
+    const uint64_t end = rig.window.controls.position;
+    rig.window.ClearLog();
+    RecordingRunner runner;
+    EXPECT_EQ(finder.Find("x", true, c.direction, runner), CTextFinder::notFound);
+    ASSERT_FALSE(runner.progress.log.empty());
+    EXPECT_EQ(runner.progress.log.front(), "begin " + std::to_string(c.total));
+    const std::vector<uint64_t>& advances = runner.progress.advances;
+    ASSERT_FALSE(advances.empty());
+    EXPECT_TRUE(std::is_sorted(advances.begin(), advances.end()));
+    EXPECT_EQ(advances.back(), c.total);
+    EXPECT_TRUE(rig.window.events.empty());
+    rig.reader.Next();
+    EXPECT_EQ(rig.window.controls.position, std::min(end + 4, size));
+  }
+}
+
+// A search asked to stop is cancelled and leaves everything as a search that
+// finds nothing does: the view, the file offset, and where the next search
+// starts. Also when the stop came once the search had found its match.
+TEST_F(TextFinder, AStoppedSearchIsCancelledAndLeavesEverythingAsItWas) {
+  const uint64_t size = 3 * kRead;
+  std::string bytes(size, '.');
+  bytes.replace(10, 6, "needle");
+  bytes.replace(kRead + kRead / 2, 6, "needle");
+  bytes.replace(2 * kRead + kRead / 2, 6, "needle");
+  OpenFile(bytes);
+  ASSERT_EQ(Down("needle", true), CTextFinder::found);
+  ASSERT_EQ(finder.MatchOffset(), 10u);
+  const auto expectUnchanged = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(rig.window.events.empty());
+    EXPECT_EQ(rig.window.controls.display, "need");
+    EXPECT_EQ(rig.window.controls.position, 14u);
+    EXPECT_EQ(finder.MatchOffset(), 10u);
+  };
+  rig.window.ClearLog();
+  {
+    RecordingRunner runner;
+    runner.progress.stopAtBytes = kRead;  // after the first read, before the second match
+    EXPECT_EQ(finder.Find("needle", true, FindDirection::down, runner), CTextFinder::cancelled);
+    EXPECT_EQ(runner.progress.advances, (std::vector<uint64_t>{kRead}));
+    expectUnchanged("stopped down");
+  }
+  {
+    RecordingRunner runner;
+    runner.stopAfterwards = true;
+    EXPECT_EQ(finder.Find("needle", true, FindDirection::down, runner), CTextFinder::cancelled);
+    expectUnchanged("stopped once found");
+  }
+  // On from the first match, as if no search had run since.
+  ASSERT_EQ(Down("needle", true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), kRead + kRead / 2);
+
+  rig.reader.End();
+  rig.window.ClearLog();
+  {
+    RecordingRunner runner;
+    runner.progress.stopAtBytes = kRead;
+    EXPECT_EQ(finder.Find("needle", true, FindDirection::up, runner), CTextFinder::cancelled);
+    EXPECT_TRUE(rig.window.events.empty());
+    EXPECT_EQ(rig.window.controls.position, size);
+  }
+  rig.reader.Back();  // goes on from the offset End left
+  EXPECT_EQ(rig.window.controls.position, size - 4);
+  ASSERT_EQ(Up("needle", true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 2 * kRead + kRead / 2);
 }
 
 TEST_F(TextFinder, WithNoFileOpenNothingHappens) {

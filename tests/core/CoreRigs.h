@@ -77,4 +77,7 @@ struct SplitRig : ReaderRig {
   }
 
   SplitResult Run(const SplitOptions& options) { return splitter.Run(reader, options); }
+  SplitResult Run(const SplitOptions& options, JobRunner& runner) {
+    return splitter.Run(reader, options, runner);
+  }
 };

@@ -2,10 +2,14 @@
 // runs the split engine. It keeps the controls' values the way the window does
 // (a pull copies them into the reader, a push copies the reader into them), and
 // logs every call so that tests can check what happened and in which order.
+// Messages and the busy state belong to the window's thread, the one that
+// made the owner: a call from any other is logged as such. (The reader's
+// pulls and pushes may come from a job's thread.)
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CBlockReader.h"
@@ -56,6 +60,7 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
   }
 
   void ShowMessage(UserMessage message) override {
+    NoteThread();
     // A message box shows the window behind it as it stands.
     Flush();
     const std::string text = TextOf(message);
@@ -85,8 +90,14 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
     return "(no such message)";
   }
 
-  void BeginBusy() override { events.push_back("begin busy"); }
-  void EndBusy() override { events.push_back("end busy"); }
+  void BeginBusy() override {
+    NoteThread();
+    events.push_back("begin busy");
+  }
+  void EndBusy() override {
+    NoteThread();
+    events.push_back("end busy");
+  }
 
   // Forgets what was logged, keeping the controls.
   void ClearLog() {
@@ -112,6 +123,10 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
   bool holdPushes = false;
 
  private:
+  void NoteThread() {
+    if (std::this_thread::get_id() != m_windowThread) events.push_back("off the window's thread:");
+  }
+
   void Copy() {
     controls.path = m_reader->m_path;
     controls.display = m_reader->m_displayText;
@@ -124,4 +139,5 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
 
   CBlockReader* m_reader = nullptr;
   bool m_pushHeld = false;
+  std::thread::id m_windowThread = std::this_thread::get_id();
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,19 +22,39 @@ inline std::vector<uint64_t> Sizes(std::initializer_list<std::pair<uint64_t, siz
   return sizes;
 }
 
-// The offsets the reader should show after each piece, from the part sizes
-// alone: each part is read in pieces of 10000 bytes from its start, the last
-// one ending at the part's end, and an empty part is never read.
-inline std::vector<uint64_t> PieceEnds(const std::vector<uint64_t>& parts) {
-  std::vector<uint64_t> ends;
+// How many bytes the engine reads and writes at a time, and the grid its
+// display follows.
+constexpr uint64_t kReadPiece = 256 * 1024;
+constexpr uint64_t kGrid = 10000;
+
+// A block the reader shows, [start, end) of the source.
+struct Shown {
+  uint64_t start;
+  uint64_t end;
+  bool operator==(const Shown& other) const { return start == other.start && end == other.end; }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+  return out << "[" << shown.start << ", " << shown.end << ")";
+}
+
+// The blocks the reader should show after each read, from the part sizes
+// alone: each part is read in pieces of kReadPiece bytes from its start, the
+// last one ending at the part's end, and an empty part is never read. Each
+// read shows the piece of its part's grid of kGrid bytes that holds the last
+// byte read, up to the read's end.
+inline std::vector<Shown> ShownBlocks(const std::vector<uint64_t>& parts) {
+  std::vector<Shown> blocks;
   uint64_t start = 0;
   for (const uint64_t part : parts) {
     const uint64_t end = start + part;
-    for (uint64_t offset = start + 10000; offset < end; offset += 10000) ends.push_back(offset);
-    if (part != 0) ends.push_back(end);
+    for (uint64_t at = start; at < end;) {
+      at = std::min(at + kReadPiece, end);
+      blocks.push_back({start + (at - 1 - start) / kGrid * kGrid, at});
+    }
     start = end;
   }
-  return ends;
+  return blocks;
 }
 
 inline std::vector<uint64_t> PushedPositions(const RecordingOwner& window) {
@@ -42,19 +63,26 @@ inline std::vector<uint64_t> PushedPositions(const RecordingOwner& window) {
   return positions;
 }
 
-// Each piece read is shown as the reader shows a block, as the text of its
-// bytes from where it starts in the file, and the offset after it. (What text
-// a block's bytes make is BlockText's to test.)
-inline void ExpectPiecesShown(const SplitRig& rig, const std::vector<uint64_t>& ends) {
+// The text of the source's bytes [start, end) as the reader shows a block
+// starting there. (What text a block's bytes make is BlockText's to test.)
+inline std::string BlockTextOf(const std::string& source, uint64_t start, uint64_t end) {
+  const std::string block = source.substr(start, end - start);
+  std::string text;
+  MakeBlockText(text, block.data(), block.size(), MarkOf(source.data(), source.size()), start,
+                end >= source.size());
+  return text;
+}
+
+// Each read is pushed as its block's text and the offset after it.
+inline void ExpectBlocksShown(const SplitRig& rig, const std::vector<Shown>& blocks) {
+  std::vector<uint64_t> ends;
+  for (const Shown& block : blocks) ends.push_back(block.end);
   EXPECT_EQ(PushedPositions(rig.window), ends);
-  if (rig.window.pushes.size() != ends.size()) return;
-  const FileMark mark = MarkOf(rig.bytes.data(), rig.bytes.size());
-  for (size_t i = 0; i < ends.size(); ++i) {
-    const uint64_t start = i == 0 ? 0 : ends[i - 1];
-    const std::string piece = rig.bytes.substr(start, ends[i] - start);
-    std::string text;
-    MakeBlockText(text, piece.data(), piece.size(), mark, start, ends[i] >= rig.bytes.size());
-    EXPECT_TRUE(rig.window.pushes[i].display == text) << "piece " << i << " from " << start;
+  if (rig.window.pushes.size() != blocks.size()) return;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_TRUE(rig.window.pushes[i].display ==
+                BlockTextOf(rig.bytes, blocks[i].start, blocks[i].end))
+        << "push " << i << " should show " << blocks[i];
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "CFile.h"
 #include "CoreRigs.h"
+#include "RecordingRunner.h"
 #include "TextSearch.h"
 #include "Utf16Bytes.h"
 
@@ -353,6 +354,70 @@ TEST_F(TextSearchInFile, FindsMatchesAcrossAndAroundTheBoundariesOfItsReads) {
   EXPECT_EQ(Find("zQ", kRead + 51, false, FileMark::utf16le), kNone);
   EXPECT_EQ(FindLast("zQ", 2 * kRead + 51, false, FileMark::utf16le), kRead + 50);
   EXPECT_EQ(FindLast("zQ", size, false, FileMark::utf16le), kRead + 50);
+}
+
+// After each read the progress hears how many bytes the search has read of
+// those it goes through (from from on, or before before), reaching all of
+// them when nothing stops it. A stop ends the search at once and finds
+// nothing, not even a match in the next read; a match read before it counts.
+TEST_F(TextSearchInFile, ProgressHearsTheBytesReadSoFarAndMayStopTheSearch) {
+  const uint64_t size = 3 * kRead + 100;
+  Make(size, {{kRead / 2, "early"}, {size - 10, "late"}});
+  struct Case {
+    const char* what;
+    bool backward;
+    const char* text;
+    uint64_t from;  // or before
+    uint64_t stopAtBytes;
+    uint64_t found;
+    std::vector<uint64_t> advances;
+  };
+  const uint64_t never = UINT64_MAX;
+  const Case cases[] = {
+      {"down, to the end",
+       false,
+       "nowhere",
+       0,
+       never,
+       kNone,
+       {kRead, 2 * kRead, 3 * kRead, size, size}},
+      {"down from inside",
+       false,
+       "nowhere",
+       1000,
+       never,
+       kNone,
+       {kRead, 2 * kRead, size - 1000, size - 1000}},
+      {"down to a match", false, "late", 0, never, size - 10, {kRead, 2 * kRead, 3 * kRead, size}},
+      {"down, stopped before the match", false, "late", 0, 2 * kRead, kNone, {kRead, 2 * kRead}},
+      {"down, stopped after the match", false, "early", 0, 2 * kRead, kRead / 2, {kRead}},
+      {"up, to the start",
+       true,
+       "nowhere",
+       size,
+       never,
+       kNone,
+       {kRead, 2 * kRead, 3 * kRead, size}},
+      {"up from inside",
+       true,
+       "nowhere",
+       2 * kRead + 5,
+       never,
+       kNone,
+       {kRead, 2 * kRead, 2 * kRead + 5}},
+      {"up, stopped before the match", true, "early", size, 2 * kRead, kNone, {kRead, 2 * kRead}},
+      {"up, stopped after the match", true, "late", size, 2 * kRead, size - 10, {kRead}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingProgress progress;
+    progress.stopAtBytes = c.stopAtBytes;
+    const TextSearch search(c.text, true);
+    const uint64_t found = c.backward ? search.FindLastInFile(file, c.from, nullptr, &progress)
+                                      : search.FindInFile(file, c.from, nullptr, &progress);
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(progress.advances, c.advances);
+  }
 }
 
 TEST_F(TextSearchInFile, ATextLongerThanTheFileOrAnEmptyFileFindsNothing) {

@@ -205,6 +205,57 @@ TEST_F(CFilePathTest, FolderWineShowsWithAColonHoldsFilesAsAnyOther) {
 }
 #endif
 
+// Remove names files as Open does, at any length and relative to the folder
+// entered last; it deletes nothing but the file named, and no file that
+// another program holds open (as Windows deletes none opened without sharing).
+TEST_F(CFilePathTest, RemoveDeletesTheFileNamedAtAnyLength) {
+  const auto expectRemoveFails = [](const std::string& path, CFileException::Cause cause,
+                                    const std::string& fullPath) {
+    CFileException error;
+    EXPECT_FALSE(CFile::Remove(path.c_str(), &error));
+    EXPECT_EQ(error.m_cause, cause) << error.GetErrorMessage();
+    EXPECT_EQ(error.m_strFileName, fullPath);
+    EXPECT_NE(error.m_lOsError, 0);
+  };
+  for (size_t length : {259u, 260u, 261u, 300u}) {
+    SCOPED_TRACE(std::to_string(length) + " characters");
+    const std::string folder = FolderOfLength(length - 1 - 10);
+    const std::string part = folder + kSep + "part_1.bin";
+    const std::string other = folder + kSep + "part_2.bin";
+    ASSERT_EQ(part.size(), length);
+    WriteBytes(part, "made");
+    WriteBytes(other, "kept");
+    EXPECT_TRUE(CFile::Remove(part.c_str()));
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"part_2.bin"}));
+    expectRemoveFails(part, CFileException::fileNotFound, part);
+  }
+
+  const std::string held = dir_.File("held.bin");
+  WriteBytes(held, "in use");
+  {
+    HeldFile hold(held);
+    ASSERT_TRUE(hold.IsHeld());
+    expectRemoveFails(held, CFileException::sharingViolation, held);
+  }
+  EXPECT_EQ(ReadBytes(held), "in use");
+  expectRemoveFails(dir_.Path(), CFileException::accessDenied, dir_.Path());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.Path()));
+  const std::string inMissingFolder = dir_.File("nowhere") + kSep + "part_1.bin";
+  expectRemoveFails(inMissingFolder, CFileException::badPath, inMissingFolder);
+  expectRemoveFails("", CFileException::badPath, "");
+#ifdef _WIN32
+  expectRemoveFails(dir_.File("held.bin:x"), CFileException::badPath, dir_.File("held.bin:x"));
+  EXPECT_EQ(ReadBytes(held), "in use");
+#endif
+
+  FolderGuard guard;
+  const std::string folder = FolderOfLength(300);
+  WriteBytes(folder + kSep + "File_1.txt", "relative");
+  ASSERT_TRUE(CFile::EnterFolderOf((folder + kSep + "source.bin").c_str()));
+  EXPECT_TRUE(CFile::Remove("File_1.txt"));
+  EXPECT_TRUE(NamesIn(folder).empty());
+}
+
 // Parts with the default mask are relative names: they must land in the
 // source's folder, entered with EnterFolderOf, however long its path.
 TEST_F(CFilePathTest, RelativeNamesLandInTheEnteredFolder) {

@@ -236,14 +236,36 @@ class ViewerModel {
       names.push_back(name);
       std::string& part = m_disk[name];
       part.clear();
+      const uint64_t partStart = m_offset;
       while (part.size() < target) {
-        const uint64_t want = std::min<uint64_t>(10000, target - part.size());
+        const uint64_t want = std::min<uint64_t>(kSplitRead, target - part.size());
         const uint64_t start = m_offset;
-        if (ReadBlock(static_cast<uint32_t>(want), false) == 0) break;
+        if (ReadSplitPiece(want, partStart) == 0) break;
         part += m_content.substr(start, m_offset - start);
       }
     }
     return names;
+  }
+
+  // A split reads in large pieces, each shown as the 10000-byte piece of its
+  // part's grid that holds its last byte, up to its end: as reading the part
+  // 10000 bytes at a time would have shown it.
+  static constexpr uint64_t kSplitRead = 256 * 1024;
+
+  uint64_t ReadSplitPiece(uint64_t length, uint64_t partStart) {
+    if (!m_open) return 0;
+    const uint64_t size = m_content.size();
+    const uint64_t count = m_offset < size ? std::min<uint64_t>(length, size - m_offset) : 0;
+    if (count == 0) return 0;
+    Pull();
+    const uint64_t end = m_offset + count;
+    m_shownStart = partStart + (end - 1 - partStart) / 10000 * 10000;
+    m_shownCount = end - m_shownStart;
+    MakeDisplay();
+    m_offset = end;
+    m_fields.position = m_offset;
+    Push();
+    return count;
   }
 
   // Outputs go into the folder itself; a name in a missing folder, the file

@@ -99,7 +99,8 @@ struct SplitFaultCase {
   uint32_t number;
   uint64_t badFrom;
   std::vector<size_t> parts;  // sizes of File_1.txt, File_2.txt, ... as the run left them
-  size_t shownFrom;           // the last piece read, shown when the run stopped
+  size_t shownFrom;           // where the block shown when the run stopped starts
+  size_t sourceSize = kSourceSize;
 };
 
 void PrintTo(const SplitFaultCase& c, std::ostream* out) { *out << c.name; }
@@ -110,13 +111,13 @@ class SplitFaultTest : public ReadErrorTest,
 // The run ends at the failing read: no result, no message, the parts so far
 // are the source's bytes up to the bad spot, and the source is unchanged.
 // Also when the window holds its pushes for the end, as it does during a
-// split: what it shows is still the last whole piece.
+// split: what it shows is still the last block read whole.
 TEST_P(SplitFaultTest, RunStopsAtTheBadSpotWithThePartsSoFar) {
   const SplitFaultCase& c = GetParam();
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "pushes held" : "each push shown");
     SplitRig rig;
-    rig.OpenSource(Printable(kSourceSize, 3), FaultyName("source.dat", c.badFrom));
+    rig.OpenSource(Printable(c.sourceSize, 3), FaultyName("source.dat", c.badFrom));
     rig.window.holdPushes = held;
 
     bool thrown = false;
@@ -154,8 +155,11 @@ TEST_P(SplitFaultTest, RunStopsAtTheBadSpotWithThePartsSoFar) {
   }
 }
 
-// Pieces are 10000 bytes at most, so parts of 15000 take a piece of 10000 and
-// one of 5000.
+// A part of 15000 bytes is read whole, and shown from the last line of its
+// grid of 10000 bytes: its last 5000 bytes, or the bytes from its start when
+// the read stops short before 10000. A part of 300000 bytes is read as 262144
+// bytes, then the rest; a read that stops short after 262144 shows the grid
+// piece from 260000, part of which came in the read before.
 INSTANTIATE_TEST_SUITE_P(
     ReadError, SplitFaultTest,
     ::testing::Values(
@@ -163,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitFaultCase{"AtAPieceEdgeInsideAPart", EqualSize, 15000, 25000, {15000, 10000}, 15000},
         // The third part is opened before its first read fails.
         SplitFaultCase{"AtAPartEdge", EqualSize, 15000, 30000, {15000, 15000, 0}, 25000},
-        SplitFaultCase{"ByCount", FileCount, 2, kBadSpot, {30000, 2768}, 30000}),
+        SplitFaultCase{"ByCount", FileCount, 2, kBadSpot, {30000, 2768}, 30000},
+        SplitFaultCase{"AfterAWholeRead", EqualSize, 300000, 265000, {265000}, 260000, 700000}),
     [](const ::testing::TestParamInfo<SplitFaultCase>& info) { return info.param.name; });
 
 struct CommandFaultCase {
