@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -61,10 +60,11 @@ class CLongJob::Progress final : public JobProgress {
 
   void Begin(uint64_t totalBytes) override { m_total = totalBytes; }
   void BeginPart(uint64_t number, uint64_t count, const CString& name) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    ::AcquireSRWLockExclusive(&m_lock);
     m_number = number;
     m_count = count;
     m_name = name;
+    ::ReleaseSRWLockExclusive(&m_lock);
   }
   bool Advance(uint64_t doneBytes) override {
     m_done.store(doneBytes, std::memory_order_relaxed);
@@ -82,10 +82,13 @@ class CLongJob::Progress final : public JobProgress {
   }
 
   CString PartStep() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_count == 0) return {};
-    return FillIn(Loaded(IDS_PART_STEP),
-                  {std::to_string(m_number), std::to_string(m_count), m_name});
+    ::AcquireSRWLockExclusive(&m_lock);
+    const uint64_t number = m_number;
+    const uint64_t count = m_count;
+    const CString name = m_name;
+    ::ReleaseSRWLockExclusive(&m_lock);
+    if (count == 0) return {};
+    return FillIn(Loaded(IDS_PART_STEP), {std::to_string(number), std::to_string(count), name});
   }
 
   // Bytes a second over the last few seconds; 0 before there is a second sample.
@@ -112,7 +115,8 @@ class CLongJob::Progress final : public JobProgress {
     uint64_t done;
   };
   std::deque<Sample> m_samples;
-  std::mutex m_mutex;
+  // A lock of the system's: the standard one brings in the runtime's ANSI error texts.
+  SRWLOCK m_lock = SRWLOCK_INIT;
   uint64_t m_number = 0;
   uint64_t m_count = 0;
   CString m_name;

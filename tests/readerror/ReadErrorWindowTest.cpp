@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CoreRigs.h"
+#include "JobWatching.h"
 #include "ReadFaultFiles.h"
 #include "SplitTestSupport.h"
 #include "TestFiles.h"
@@ -146,6 +147,90 @@ TEST_F(ReadErrorWindowTest, SplitStopsAtTheBadSpotWithThePartsSoFar) {
 
   viewer.Reader().Close();
   EXPECT_TRUE(BytesPastTheFault(source) == bytes) << "the source changed";
+}
+
+// A long split that ends at a bad spot shows the framework's box once its
+// progress window has gone; commands sent from another program meanwhile wait
+// for it and then run one at a time, each box after the one before has gone:
+// "Go" with nothing to go to, "End" (which reads past the bad spot), "Go".
+TEST_F(ReadErrorWindowTest, LongSplitEndsAtTheBadSpotAndTheCommandsSentMeanwhileRunAfterIt) {
+  static constexpr uint64_t kGiB = 1ull << 30;
+  static constexpr uint64_t kBadFar = 2 * kGiB - 100000;
+  const DWORD uiThread = ::GetCurrentThreadId();
+  HWND window = nullptr;
+  bool answeredDuringSplit = false;
+  struct AtBox {
+    HWND progress;
+    int othersUp;
+  };
+  std::vector<AtBox> atBoxes;
+  for (int i = 0; i < 4; ++i) {
+    boxes.AnswerNext([&](const CaughtBox& box) {
+      int up = 0;
+      FindThreadWindow([&](HWND w) {
+        if (::IsWindowVisible(w) && ClassOf(w) == "#32770" && w != window && w != box.hWnd) ++up;
+        return false;
+      });
+      atBoxes.push_back({ProgressWindowOf(uiThread), up});
+      BoxCatcher::Press(box.hWnd, IDOK);
+    });
+  }
+  const std::string head = Printable(kJump + 100, 4);
+  Watcher watcher;
+  script.Then([&] {
+    window = viewer.m_hWnd;
+    source = ThroughDriveZ(dir.File(FaultyName("big.dat", kBadFar)));
+    MakeSizedFile(source, 2 * kGiB);
+    WriteBytesAt(source, 0, head);
+    ::SetCurrentDirectoryA(ThroughDriveZ(dir.Path()).c_str());
+    Open(source);
+    watcher.Start([&] {
+      HWND progress = nullptr;
+      if (!WaitFor([&] { return (progress = ProgressWindowOf(uiThread)) != nullptr; })) return;
+      ::SendMessageW(window, WM_COMMAND, IDC_GO, 0);
+      ::SendMessageW(window, WM_COMMAND, IDC_END, 0);
+      ::SendMessageW(window, WM_COMMAND, IDC_GO, 0);
+      answeredDuringSplit = ::IsWindow(progress) != FALSE;
+    });
+    RunSoon([] {
+      HWND dialog = ::FindWindowA("#32770", "Split File Options");
+      ASSERT_NE(dialog, nullptr) << "no options dialog is up";
+      Do(dialog, Typed(IDC_MAXSIZE, std::to_string(kGiB).c_str()));
+      Do(dialog, Clicked(IDOK));
+    });
+    Click(IDC_SPLIT);
+    watcher.Finish();
+  });
+  script.Until([&] { return boxes.Boxes().size() == 4; });
+  script.Then([&] {
+    // The window goes on: Beginning shows the first block.
+    Click(IDC_BEGINNING);
+    EXPECT_EQ(Text(IDC_POSITION), std::to_string(kJump));
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(240));
+
+  EXPECT_TRUE(answeredDuringSplit) << "the commands were not answered while the split ran";
+  const std::string readError = "A hardware I/O error was reported while accessing " + source + ".";
+  const std::string range = "Please specify a range from 1 to 9999 when setting the jump.";
+  EXPECT_EQ(TextsOf(boxes.Boxes()), (std::vector<std::string>{readError, range, readError, range}));
+  for (const CaughtBox& box : boxes.Boxes()) EXPECT_EQ(box.owner, window);
+  ASSERT_EQ(atBoxes.size(), 4u);
+  for (const AtBox& at : atBoxes) {
+    EXPECT_EQ(at.progress, nullptr) << "the progress window was up at a box";
+    EXPECT_EQ(at.othersUp, 0) << "boxes stacked";
+  }
+  // The first part whole, the second up to the bad spot.
+  EXPECT_EQ(FileSizeOf(dir.File("File_1.txt")), kGiB);
+  EXPECT_EQ(FileSizeOf(dir.File("File_2.txt")), kBadFar - kGiB);
+  std::string firstBytes(head.size(), '\0');
+  HANDLE part = ::CreateFileA(dir.File("File_1.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD got = 0;
+  ::ReadFile(part, &firstBytes[0], static_cast<DWORD>(firstBytes.size()), &got, nullptr);
+  ::CloseHandle(part);
+  EXPECT_TRUE(firstBytes == head);
+  EXPECT_FALSE(FileExists(dir.File("File_3.txt")));
 }
 
 struct CommandCase {

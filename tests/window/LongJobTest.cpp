@@ -21,6 +21,7 @@
 
 #include "CProgressDlg.h"
 #include "ImportPatch.h"
+#include "JobWatching.h"
 #include "SplitTestSupport.h"
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
@@ -42,39 +43,6 @@ std::string Letters(size_t count) {
   std::string bytes(count, 'a');
   for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
   return bytes;
-}
-
-// Polls until the condition holds; false when it did not within the limit.
-bool WaitFor(const std::function<bool()>& condition, milliseconds limit = milliseconds(60000)) {
-  const auto end = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > end) return false;
-    ::Sleep(10);
-  }
-  return true;
-}
-
-struct FindProgress {
-  DWORD thread;
-  HWND found;
-};
-
-// The thread's progress window, while one is up: a dialog with a bar 1030.
-HWND ProgressWindowOf(DWORD thread) {
-  FindProgress search{thread, nullptr};
-  ::EnumThreadWindows(
-      thread,
-      [](HWND window, LPARAM context) -> BOOL {
-        auto& search = *reinterpret_cast<FindProgress*>(context);
-        if (::IsWindowVisible(window) && ClassOf(window) == "#32770" &&
-            ::GetDlgItem(window, IDC_PROGRESS_BAR) != nullptr) {
-          search.found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // What a user sees of the progress window, and of the viewer behind it.
@@ -228,34 +196,6 @@ BOOL WINAPI ReasonDestroyStandIn(HWND) {
   g_reasons.push_back("destroy");
   return TRUE;
 }
-
-// A thread that looks on while the viewer's thread runs a job. It reads the
-// windows through messages, so the viewer's thread answers them while it
-// waits for the look to end.
-class Watcher {
- public:
-  ~Watcher() { Finish(); }
-  void Start(std::function<void()> look) {
-    m_done = false;
-    m_thread = std::thread([this, look] {
-      look();
-      m_done = true;
-    });
-  }
-  void Finish() {
-    if (!m_thread.joinable()) return;
-    while (!m_done) {
-      MSG msg;
-      ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-      ::Sleep(1);
-    }
-    m_thread.join();
-  }
-
- private:
-  std::thread m_thread;
-  std::atomic<bool> m_done{true};
-};
 
 class LongJobTest : public ViewerTest {
  protected:

@@ -1,0 +1,37 @@
+// Watching a long job of the viewer's from a thread of the test's own, as a
+// user or another program would: waiting for something to hold, finding the
+// progress window, and a thread that looks on while the viewer's thread runs.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// Polls until the condition holds; false when it did not within the limit.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = std::chrono::milliseconds(60000));
+
+// The thread's progress window while one is up (a dialog with a bar 1030), or null.
+HWND ProgressWindowOf(DWORD thread);
+
+// A thread that looks on while the viewer's thread runs a job. It reads the
+// windows through messages, so the viewer's thread answers them while it
+// waits for the look to end.
+class Watcher {
+ public:
+  Watcher() = default;
+  ~Watcher() { Finish(); }
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+  void Start(std::function<void()> look);
+  // Waits for the look to end, answering what it sends meanwhile.
+  void Finish();
+
+ private:
+  std::thread m_thread;
+  std::atomic<bool> m_done{true};
+};
