@@ -97,6 +97,15 @@ int OpenWithoutBlocking(const CString& path, int flags) {
   return fd;
 }
 
+// Takes the lock that stands for an open without sharing; 0, or the error.
+int LockExclusive(int fd) {
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0 ? 0 : errno;
+}
+
 // What Windows (and Wine, which shows such a file as read-only) makes of the
 // permission bits: a file that nobody may write is read-only to everyone.
 bool IsReadOnly(const struct stat& info) {
@@ -118,12 +127,7 @@ bool CFile::Remove(const char* path, CFileException* error) {
   // and is held until the name is gone.
   const int fd = OpenWithoutBlocking(fullPath, O_RDONLY);
   if (fd >= 0) {
-    int locked;
-    do {
-      locked = flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-      const int lockError = errno;
+    if (const int lockError = LockExclusive(fd); lockError != 0) {
       close(fd);
       return fail(FileCauseFromOsError(lockError), lockError);
     }
@@ -210,12 +214,7 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   }
 
   // Exclusive, as Windows' share mode 0: it collides with every other open.
-  int locked;
-  do {
-    locked = flock(fd, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    const int lockError = errno;
+  if (const int lockError = LockExclusive(fd); lockError != 0) {
     return failClosing(FileCauseFromOsError(lockError), lockError);
   }
 

@@ -13,8 +13,7 @@
 #include "WideText.h"
 #include "resource.h"
 
-CFindCommand::CFindCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display,
-                           CLongJob& job)
+CFindCommand::CFindCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display, CLongJob& job)
     : m_window(window), m_reader(reader), m_display(display), m_job(job), m_finder(reader) {}
 
 void CFindCommand::Ask() {
@@ -51,7 +50,7 @@ void CFindCommand::Run(FindDirection direction) {
     m_job.Prepare(CLongJob::Kind::find, m_text);
     result = m_finder.Find(m_text, m_matchCase, direction, m_job);
   }
-  // Cancelled: as after "Cannot find", without the message.
+  // A cancelled search leaves all as "Cannot find" does, and says nothing.
   if (result == CTextFinder::notFound) {
     CString message;
     if (LoadResourceString(IDS_CANNOT_FIND, message))

@@ -194,7 +194,8 @@ void CLongJob::Wait(HANDLE thread, Progress& progress) {
   const ULONGLONG start = ::GetTickCount64();
   const ULONGLONG openAt = g_windowDelay == INFINITE ? ULLONG_MAX : start + g_windowDelay;
   // The first count comes with the window, so that neither comes twice in a row.
-  ULONGLONG nextRefresh = start + (g_windowDelay == INFINITE ? kRefreshMilliseconds : g_windowDelay);
+  ULONGLONG nextRefresh =
+      start + (g_windowDelay == INFINITE ? kRefreshMilliseconds : g_windowDelay);
   progress.Rate(start, 0);
   for (;;) {
     const ULONGLONG now = ::GetTickCount64();

@@ -166,12 +166,7 @@ TEST_F(ReadErrorWindowTest, LongSplitEndsAtTheBadSpotAndTheCommandsSentMeanwhile
   std::vector<AtBox> atBoxes;
   for (int i = 0; i < 4; ++i) {
     boxes.AnswerNext([&](const CaughtBox& box) {
-      int up = 0;
-      FindThreadWindow([&](HWND w) {
-        if (::IsWindowVisible(w) && ClassOf(w) == "#32770" && w != window && w != box.hWnd) ++up;
-        return false;
-      });
-      atBoxes.push_back({ProgressWindowOf(uiThread), up});
+      atBoxes.push_back({ProgressWindowOf(uiThread), OtherBoxesUp(window, box.hWnd)});
       BoxCatcher::Press(box.hWnd, IDOK);
     });
   }

@@ -28,8 +28,7 @@ class ImportPatch {
   // The entry of this program's import table that calls user32's function.
   static void** Slot(const char* function, const char* dll) {
     auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleA(nullptr));
-    void* target =
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA(dll), function));
+    void* target = reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA(dll), function));
     const auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY& imports =

@@ -32,6 +32,18 @@ HWND ProgressWindowOf(DWORD thread) {
   return found;
 }
 
+int OtherBoxesUp(HWND viewer, HWND box) {
+  int up = 0;
+  FindThreadWindow([&](HWND window) {
+    if (::IsWindowVisible(window) && ClassOf(window) == "#32770" && window != viewer &&
+        window != box) {
+      ++up;
+    }
+    return false;
+  });
+  return up;
+}
+
 void Watcher::Start(std::function<void()> look) {
   Finish();
   m_done = false;

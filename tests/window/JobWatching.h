@@ -17,6 +17,10 @@ bool WaitFor(const std::function<bool()>& condition,
 // The thread's progress window while one is up (a dialog with a bar 1030), or null.
 HWND ProgressWindowOf(DWORD thread);
 
+// How many dialogs of the thread besides the viewer and this box are up:
+// a box should never stand on another.
+int OtherBoxesUp(HWND viewer, HWND box);
+
 // A thread that looks on while the viewer's thread runs a job. It reads the
 // windows through messages, so the viewer's thread answers them while it
 // waits for the look to end.

@@ -78,8 +78,7 @@ bool IsAmountsLine(const std::string& text, const std::string& total) {
 
 // Whether the file at path holds, from its start, the size bytes of source
 // from offset on.
-bool SameBytes(const std::string& path, const std::string& source, uint64_t offset,
-               uint64_t size) {
+bool SameBytes(const std::string& path, const std::string& source, uint64_t offset, uint64_t size) {
   auto open = [](const std::string& name) {
     return ::CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          0, nullptr);
@@ -397,8 +396,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LongSplitTest,
 
 struct CancelCase {
   const char* name;
-  uint64_t atPart;       // cancelled while this part is written
-  const char* how;       // "button", "escape" or "close box"
+  uint64_t atPart;  // cancelled while this part is written
+  const char* how;  // "button", "escape" or "close box"
   const char* message;
 };
 
@@ -572,8 +571,7 @@ TEST_F(LongJobTest, TheSessionWaitsForASplitAndEndingItAnywayCancelsIt) {
   MakeSource(5 * kGiB, kGiB);
   g_reasons.clear();
   ImportPatch create("ShutdownBlockReasonCreate", reinterpret_cast<void*>(&ReasonCreateStandIn));
-  ImportPatch destroy("ShutdownBlockReasonDestroy",
-                      reinterpret_cast<void*>(&ReasonDestroyStandIn));
+  ImportPatch destroy("ShutdownBlockReasonDestroy", reinterpret_cast<void*>(&ReasonDestroyStandIn));
   ASSERT_TRUE(create.Patched() && destroy.Patched());
   LRESULT query = 1;
   bool partGoneAtAnswer = false;
@@ -633,12 +631,7 @@ TEST_F(LongJobTest, CommandsSentDuringASplitRunAfterItOneAtATime) {
   std::vector<AtBox> atBoxes;
   for (int i = 0; i < 2; ++i) {
     boxes.AnswerNext([&](const CaughtBox& box) {
-      int up = 0;
-      FindThreadWindow([&](HWND w) {
-        if (::IsWindowVisible(w) && ClassOf(w) == "#32770" && w != window && w != box.hWnd) ++up;
-        return false;
-      });
-      atBoxes.push_back({Text(IDC_POSITION), box.owner, up});
+      atBoxes.push_back({Text(IDC_POSITION), box.owner, OtherBoxesUp(window, box.hWnd)});
       BoxCatcher::Press(box.hWnd, IDOK);
     });
   }
@@ -671,8 +664,7 @@ TEST_F(LongJobTest, CommandsSentDuringASplitRunAfterItOneAtATime) {
   EXPECT_TRUE(answeredDuringSplit) << "the commands were not answered while the split ran";
   ASSERT_EQ(boxes.Boxes().size(), 2u);
   for (const CaughtBox& box : boxes.Boxes()) {
-    ExpectMessage(box, "Please specify a range from 1 to 9999 when setting the jump.",
-                  window);
+    ExpectMessage(box, "Please specify a range from 1 to 9999 when setting the jump.", window);
   }
   ASSERT_EQ(atBoxes.size(), 2u);
   // The first block after the split, then the block after it from "Next".
@@ -724,8 +716,7 @@ TEST_F(LongJobTest, AnOutputOpenFailureAfterALongPartShowsItsMessageWithTheWindo
 
   EXPECT_TRUE(windowSeen);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  ExpectMessage(boxes.Boxes()[0], "Error opening output file. Terminating split sequence.",
-                window);
+  ExpectMessage(boxes.Boxes()[0], "Error opening output file. Terminating split sequence.", window);
   EXPECT_EQ(progressAtBox, nullptr);
   EXPECT_EQ(stateAtBox, TBPF_ERROR);
   EXPECT_EQ(taskbar.State(), TBPF_NOPROGRESS);
@@ -790,17 +781,16 @@ TEST_F(LongJobTest, PositionBoxCountsUpAFewTimesASecondThenShowsTheFirstBlock) {
 // The window's texts, as Explorer writes sizes and as a user reads times.
 TEST(ProgressTexts, SizesTimesAndAmountsAreWrittenOut) {
   const std::pair<uint64_t, const char*> sizes[] = {
-      {0, "0 bytes"},          {700, "700 bytes"},     {1536, "1.50 KB"},
-      {100 << 20, "100 MB"},   {kGiB, "1.00 GB"},      {5 * kGiB, "5.00 GB"},
-      {64 * kGiB, "64.0 GB"},
+      {0, "0 bytes"},    {700, "700 bytes"},    {1536, "1.50 KB"},      {100 << 20, "100 MB"},
+      {kGiB, "1.00 GB"}, {5 * kGiB, "5.00 GB"}, {64 * kGiB, "64.0 GB"},
   };
   for (const auto& [bytes, text] : sizes) {
     EXPECT_EQ(CProgressDlg::SizeText(bytes), text) << bytes;
   }
   const std::pair<double, const char*> times[] = {
-      {0.2, "1 second"},    {1, "1 second"},      {1.2, "2 seconds"},  {59, "59 seconds"},
-      {60, "1 minute"},     {89, "1 minute"},     {90, "2 minutes"},   {7140, "119 minutes"},
-      {7170, "2 hours"},    {36000, "10 hours"},
+      {0.2, "1 second"}, {1, "1 second"},     {1.2, "2 seconds"}, {59, "59 seconds"},
+      {60, "1 minute"},  {89, "1 minute"},    {90, "2 minutes"},  {7140, "119 minutes"},
+      {7170, "2 hours"}, {36000, "10 hours"},
   };
   for (const auto& [seconds, text] : times) {
     EXPECT_EQ(CProgressDlg::TimeText(seconds), text) << seconds;
