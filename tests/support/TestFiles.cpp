@@ -409,8 +409,16 @@ std::string PathAsOpened(std::string path) {
   return path;
 }
 
-std::string SmallFileSystemDir() {
-  const char* dir = std::getenv("PLANKVIEW_FULL_DIR");
+namespace {
+
+std::string FolderNamedBy(const char* variable) {
+  const char* dir = std::getenv(variable);
   if (!dir || !dir[0]) return {};
   return PathAsOpened(dir);
 }
+
+}  // namespace
+
+std::string SmallFileSystemDir() { return FolderNamedBy("PLANKVIEW_FULL_DIR"); }
+
+std::string LargerSmallFileSystemDir() { return FolderNamedBy("PLANKVIEW_FULL_LARGE_DIR"); }

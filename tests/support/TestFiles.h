@@ -79,6 +79,9 @@ std::string PathAsOpened(std::string path);
 // PLANKVIEW_FULL_DIR environment variable (a POSIX path; under Wine it is
 // reached through drive Z:). Empty when none was set up.
 std::string SmallFileSystemDir();
+// The same for one of 768 MiB, from PLANKVIEW_FULL_LARGE_DIR: a long split
+// takes a moment to fill it.
+std::string LargerSmallFileSystemDir();
 
 #ifndef _WIN32
 void MakeFifo(const std::string& path);

@@ -122,7 +122,8 @@ TEST(FileDialogTest, DefaultExtensionLosesItsDotAndALongNameIsCut) {
     }
   }
   // A name, in any script, comes through whole up to the buffer's last unit.
-  const CFileDialog named(TRUE, nullptr, "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xF0\x9F\x93\x84.txt");
+  const CFileDialog named(TRUE, nullptr,
+                          "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xF0\x9F\x93\x84.txt");
   EXPECT_STREQ(named.m_ofn.lpstrFile, L"\u041e\u0442\u0447\u0451\u0442 \U0001F4C4.txt");
   const std::string longName(40000, 'n');
   const CFileDialog dialog(TRUE, nullptr, longName.c_str());

@@ -724,6 +724,52 @@ TEST_F(LongJobTest, AnOutputOpenFailureAfterALongPartShowsItsMessageWithTheWindo
   EXPECT_EQ(ReadBytes(blocked), "mine");
 }
 
+// A disk that fills up after a while ends the split as it always has, with
+// the framework's box, once the progress window has gone; the taskbar button
+// shows the error while the box is up, and nothing afterwards.
+TEST_F(LongJobTest, AFullDiskAfterAWhileShowsItsBoxWithTheWindowGone) {
+  const std::string fileSystem = LargerSmallFileSystemDir();
+  if (fileSystem.empty()) {
+    GTEST_SKIP() << "PLANKVIEW_FULL_LARGE_DIR names no small file system to fill";
+  }
+  MakeSource(2 * kGiB, kGiB);
+  RecordingTaskbar taskbar;
+  g_taskbar = &taskbar;
+  ImportPatch list("CoCreateInstance", reinterpret_cast<void*>(&TaskbarListStandIn), "ole32.dll");
+  HWND progressAtBox = nullptr;
+  TBPFLAG stateAtBox = TBPF_NOPROGRESS;
+  bool windowSeen = false;
+  std::string part;
+  boxes.AnswerNext([&](const CaughtBox& box) {
+    progressAtBox = ProgressWindow();
+    stateAtBox = taskbar.State();
+    BoxCatcher::Press(box.hWnd, IDOK);
+  });
+  script.Then([&] {
+    ShowSource();
+    FullDiskFolder folder(fileSystem);
+    part = folder.Path() + "\\File_1.txt";
+    watcher.Start([&] { windowSeen = AwaitProgressWindow() != nullptr; });
+    SplitInto(kGiB);
+    watcher.Finish();
+    EXPECT_LE(FileSizeOf(part), 768ull << 20);
+    EXPECT_FALSE(FileExists(folder.Path() + "\\File_2.txt"));
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(240));
+  g_taskbar = nullptr;
+
+  EXPECT_TRUE(windowSeen);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  const CaughtBox& box = boxes.Boxes()[0];
+  EXPECT_EQ(box.text, "Disk full while accessing " + part + ".");
+  EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_HAND));
+  EXPECT_EQ(box.owner, window);
+  EXPECT_EQ(progressAtBox, nullptr);
+  EXPECT_EQ(stateAtBox, TBPF_ERROR);
+  EXPECT_EQ(taskbar.State(), TBPF_NOPROGRESS);
+}
+
 // "Current Position" counts the bytes copied up, painted at once each time,
 // at most four times a second, and shows the first block's end at the end.
 TEST_F(LongJobTest, PositionBoxCountsUpAFewTimesASecondThenShowsTheFirstBlock) {

@@ -366,33 +366,11 @@ TEST_F(SplitCommandTest, EverySplitStartsFromTheDefaults) {
   EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"source.dat", "part5.bin", "part10.bin"}));
 }
 
-// A folder of its own on the small file system, the current directory while
-// the object lives.
-class FullDiskFolder {
- public:
-  explicit FullDiskFolder(const std::string& fileSystem)
-      : m_path(fileSystem + PathSeparator() + "window-split-" +
-               std::to_string(::GetCurrentProcessId())) {
-    fs::create_directory(m_path);
-    ::SetCurrentDirectoryA(m_path.c_str());
-  }
-  ~FullDiskFolder() {
-    ::SetCurrentDirectoryA(fs::temp_directory_path().string().c_str());
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-  }
-  FullDiskFolder(const FullDiskFolder&) = delete;
-  FullDiskFolder& operator=(const FullDiskFolder&) = delete;
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
-
 TEST_F(SplitCommandTest, FullDiskEndsTheSplitWithTheLastPieceShownAndTheWindowUsable) {
   const std::string fileSystem = SmallFileSystemDir();
   if (fileSystem.empty()) GTEST_SKIP() << "PLANKVIEW_FULL_DIR names no small file system to fill";
-  constexpr size_t kSize = 400000;  // more than the small file system holds
+  // More than the small file system holds, and more than two of the engine's reads.
+  constexpr size_t kSize = 1000000;
   HWND window = nullptr;
   uint64_t stoppedAt = 0;
   std::string part;
@@ -402,16 +380,17 @@ TEST_F(SplitCommandTest, FullDiskEndsTheSplitWithTheLastPieceShownAndTheWindowUs
     FullDiskFolder folder(fileSystem);
     part = folder.Path() + PathSeparator() + "File_1.txt";
     WatchBoxes(1);
-    Split({Typed(IDC_MAXSIZE, "400000"), Clicked(IDOK)});
+    Split({Typed(IDC_MAXSIZE, "1000000"), Clicked(IDOK)});
     ASSERT_EQ(seen.size(), 1u);
 
-    // When the box came up, the window showed the piece whose write failed.
+    // When the box came up, the window showed the read whose write failed, as
+    // the 10000-byte piece of the part that holds its last byte.
     stoppedAt = std::stoull(seen[0].position);
-    EXPECT_EQ(stoppedAt % 10000, 0u);
     EXPECT_GE(stoppedAt, 10000u);
     EXPECT_LT(stoppedAt, kSize);
     if (stoppedAt >= 10000 && stoppedAt <= kSize) {
-      EXPECT_TRUE(seen[0].display == bytes.substr(stoppedAt - 10000, 10000))
+      const size_t piece = (stoppedAt - 1) / 10000 * 10000;
+      EXPECT_TRUE(seen[0].display == bytes.substr(piece, stoppedAt - piece))
           << "the box came up over another block";
     }
     EXPECT_FALSE(seen[0].waitCursor);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "CWnd.h"
 #include "resource.h"
 
@@ -82,6 +85,18 @@ std::vector<std::string> TextsOf(const std::vector<CaughtBox>& boxes) {
   std::vector<std::string> texts;
   for (const CaughtBox& box : boxes) texts.push_back(box.text);
   return texts;
+}
+
+FullDiskFolder::FullDiskFolder(const std::string& fileSystem)
+    : m_path(fileSystem + "\\window-split-" + std::to_string(::GetCurrentProcessId())) {
+  std::filesystem::create_directory(m_path);
+  ::SetCurrentDirectoryA(m_path.c_str());
+}
+
+FullDiskFolder::~FullDiskFolder() {
+  ::SetCurrentDirectoryA(std::filesystem::temp_directory_path().string().c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
 }
 
 CreatedWindows::CreatedWindows() {

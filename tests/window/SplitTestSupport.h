@@ -58,6 +58,20 @@ void ExpectMessage(const CaughtBox& box, const std::string& text, HWND owner);
 // The texts of the boxes caught, in order.
 std::vector<std::string> TextsOf(const std::vector<CaughtBox>& boxes);
 
+// A folder of its own on a small file system, the current directory while
+// the object lives.
+class FullDiskFolder {
+ public:
+  explicit FullDiskFolder(const std::string& fileSystem);
+  ~FullDiskFolder();
+  FullDiskFolder(const FullDiskFolder&) = delete;
+  FullDiskFolder& operator=(const FullDiskFolder&) = delete;
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
 class CreatedWindows {
  public:
   struct Created {
