@@ -17,6 +17,15 @@ build_targets() {
     cmake --build --preset "$preset" --target "$@" >/dev/null) || die "$preset build failed"
 }
 
+# Configures a preset into a build folder of one's own and builds the given
+# targets there, quietly.
+build_preset_in() {
+  local preset=$1 dir=$2
+  shift 2
+  (cd "$root" && cmake --preset "$preset" -B "$dir" >/dev/null &&
+    cmake --build "$dir" --target "$@" >/dev/null) || die "$preset build in $dir failed"
+}
+
 # Makes $work on a real disk with room for the source and one run's output,
 # removed on exit, interrupted or not; $src and $out live in it.
 make_scratch() {
@@ -93,7 +102,8 @@ check_parts() {
   parts=$(field parts <<<"$line")
   bytes=$(field bytes <<<"$line")
   [ "$(find "$out" -type f | wc -l)" -eq "$parts" ] || die "$what: wrong number of parts"
-  total=$(find "$out" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+  # printf: awk's print writes sums past 2^31 in exponent form.
+  total=$(find "$out" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }')
   [ "$total" -eq "$bytes" ] || die "$what: parts hold $total bytes, source $bytes"
 }
 # Every part but the last holds exactly part_bytes.

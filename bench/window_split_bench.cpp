@@ -5,26 +5,41 @@
 // typed into its boxes and "Split" is pressed. The time runs from that press
 // until the command returns, with the viewer showing the first block again.
 //
-//   window_split_bench SOURCE MASK PART_BYTES
+//   window_split_bench SOURCE MASK PART_BYTES [--no-progress-window] [--cancel-after BYTES]
+//
+// The options come last: the program's application opens the first argument
+// as a file. --no-progress-window holds the progress window off for the whole
+// split, to measure what it costs. --cancel-after presses the progress
+// window's Cancel once "Current Position" shows at least BYTES and answers the
+// box that says so, the one box the run expects; the parts before the one
+// named in it must be on disk.
 //
 // The open-file dialog is taken to SOURCE's folder, which it makes the current
 // one, so a relative MASK puts the parts beside the source. Prints one line:
-//   mode=window seconds=S dialog_seconds=D parts=K bytes=B peak_bytes=P
-// where D is the part of S spent before the options dialog starts to go away.
+//   mode=window|cancel seconds=S dialog_seconds=D parts=K bytes=B
+//   progress_windows=W idle_peak_bytes=I peak_bytes=P [cancelled_part=N cancel_seen=C]
+// where D is the part of S spent before the options dialog starts to go away,
+// W the progress windows that opened, I the peak once the file is shown and
+// before the split, P the peak at the end; after a cancel K and B are the
+// whole parts left, N the part the box named and C the count Cancel was
+// pressed at.
 #include <windows.h>
 // windows.h first: psapi.h uses its types.
 #include <psapi.h>
 
+#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include "CBlockReader.h"
 #include "CFileSplitter.h"
+#include "CLongJob.h"
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
 #include "LegacyText.h"
@@ -76,6 +91,82 @@ uint64_t PeakMemoryBytes() {
   return counters.PeakWorkingSetSize;
 }
 
+// The viewer thread's progress window while one is up: a dialog with the bar.
+HWND ProgressWindowOf(DWORD thread) {
+  HWND found = nullptr;
+  ::EnumThreadWindows(
+      thread,
+      [](HWND window, LPARAM data) -> BOOL {
+        if (!::IsWindowVisible(window) || ::GetDlgItem(window, IDC_PROGRESS_BAR) == nullptr) {
+          return TRUE;
+        }
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Presses the progress window's Cancel once "Current Position" shows at least
+// a given count, as a user watching it would. From a thread of its own: while
+// a job runs, the viewer's thread dispatches no thread timers, but it answers
+// the messages this one sends.
+class CancelWatcher {
+ public:
+  void Start(HWND viewer, uint64_t afterBytes) {
+    m_uiThread = ::GetCurrentThreadId();
+    m_position = ::GetDlgItem(viewer, IDC_POSITION);
+    m_after = afterBytes;
+    m_stop = false;
+    m_thread = ::CreateThread(nullptr, 0, &CancelWatcher::Run, this, 0, nullptr);
+  }
+
+  // Waits for the thread, answering what it sends meanwhile.
+  void Stop() {
+    if (m_thread == nullptr) return;
+    m_stop = true;
+    while (::MsgWaitForMultipleObjects(1, &m_thread, FALSE, INFINITE, QS_SENDMESSAGE) ==
+           WAIT_OBJECT_0 + 1) {
+      MSG msg;
+      ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    ::CloseHandle(m_thread);
+    m_thread = nullptr;
+  }
+
+  // The count shown when Cancel was pressed; 0 if it never was.
+  uint64_t PressedAt() const { return m_pressedAt; }
+
+ private:
+  static DWORD WINAPI Run(void* context) {
+    auto& self = *static_cast<CancelWatcher*>(context);
+    while (!self.m_stop) {
+      if (HWND progress = ProgressWindowOf(self.m_uiThread)) {
+        wchar_t text[32] = {};
+        DWORD_PTR copied = 0;
+        if (::SendMessageTimeoutW(self.m_position, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text),
+                                  SMTO_ABORTIFHUNG, 1000, &copied) != 0) {
+          const uint64_t shown = std::wcstoull(text, nullptr, 10);
+          if (shown >= self.m_after) {
+            self.m_pressedAt = shown;
+            ::PostMessageW(::GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
+            return 0;
+          }
+        }
+      }
+      ::Sleep(20);
+    }
+    return 0;
+  }
+
+  DWORD m_uiThread = 0;
+  HWND m_position = nullptr;
+  uint64_t m_after = 0;
+  std::atomic<bool> m_stop{false};
+  std::atomic<uint64_t> m_pressedAt{0};
+  HANDLE m_thread = nullptr;
+};
+
 // The steps, run from a thread timer in whichever modal loop is up. A step
 // that presses a button returns only when the button's command has ended, so
 // the steps for the dialogs it opens run nested inside it, from the dialog's
@@ -84,22 +175,24 @@ uint64_t PeakMemoryBytes() {
 class Driver {
  public:
   Driver(std::string path, std::string folder, std::string mask, std::string partBytes,
-         FirstBlock expected)
+         FirstBlock expected, uint64_t cancelAfter)
       : m_path(std::move(path)),
         m_folder(std::move(folder)),
         m_mask(std::move(mask)),
         m_partBytes(std::move(partBytes)),
-        m_expected(std::move(expected)) {}
+        m_part(std::strtoull(m_partBytes.c_str(), nullptr, 10)),
+        m_expected(std::move(expected)),
+        m_cancelAfter(cancelAfter) {}
 
   void Start() {
     s_driver = this;
     m_deadline = Clock::now() + kTimeLimit;
     m_hook = ::SetWindowsHookExA(WH_CBT, &Driver::Hook, nullptr, ::GetCurrentThreadId());
-    m_timer = ::SetTimer(nullptr, 0, 10, &Driver::OnTimer);
+    StartTimer();
   }
 
   void Stop() {
-    ::KillTimer(nullptr, m_timer);
+    StopTimer();
     ::UnhookWindowsHookEx(m_hook);
     s_driver = nullptr;
   }
@@ -108,9 +201,25 @@ class Driver {
   const std::string& Error() const { return m_error; }
   double Seconds() const { return Between(m_pressed, m_returned); }
   double DialogSeconds() const { return Between(m_pressed, m_dialogGoing); }
+  int ProgressWindows() const { return m_progressWindows; }
+  uint64_t IdlePeakBytes() const { return m_idlePeak; }
+  uint64_t CancelledPart() const { return m_cancelledPart; }
+  uint64_t CancelPressedAt() const { return m_watcher.PressedAt(); }
 
  private:
   enum class State { start, browsing, opened, splitting, split, done };
+
+  // The timer is the driver's, not the program's: while the split runs it is
+  // off, so that it does not wake the viewer's thread every 10 ms once the
+  // progress window takes all its messages. A box after the split starts it
+  // again (Hook), and so does the split's end.
+  void StartTimer() {
+    if (m_timer == 0) m_timer = ::SetTimer(nullptr, 0, 10, &Driver::OnTimer);
+  }
+  void StopTimer() {
+    if (m_timer != 0) ::KillTimer(nullptr, m_timer);
+    m_timer = 0;
+  }
 
   static double Between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -120,13 +229,25 @@ class Driver {
     if (s_driver != nullptr) s_driver->Tick();
   }
 
-  // Notes when the options dialog starts to be destroyed.
+  // Notes when the options dialog starts to be destroyed, counts the
+  // progress windows that went, and starts the timer again for a box that
+  // comes up during the split.
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
     Driver* self = s_driver;
-    if (code == HCBT_DESTROYWND && self != nullptr && self->m_splitDialog != nullptr &&
-        reinterpret_cast<HWND>(wParam) == self->m_splitDialog) {
-      self->m_dialogGoing = Clock::now();
-      self->m_splitDialog = nullptr;
+    if (code == HCBT_ACTIVATE && self != nullptr && self->m_state == State::split) {
+      const auto window = reinterpret_cast<HWND>(wParam);
+      if (window != self->Viewer() && ::GetDlgItem(window, IDC_PROGRESS_BAR) == nullptr) {
+        self->StartTimer();
+      }
+    }
+    if (code == HCBT_DESTROYWND && self != nullptr) {
+      const auto window = reinterpret_cast<HWND>(wParam);
+      if (self->m_splitDialog != nullptr && window == self->m_splitDialog) {
+        self->m_dialogGoing = Clock::now();
+        self->m_splitDialog = nullptr;
+      } else if (::GetDlgItem(window, IDC_PROGRESS_BAR) != nullptr) {
+        ++self->m_progressWindows;
+      }
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
@@ -156,6 +277,7 @@ class Driver {
         if (!m_answered) return Fail("the open-file dialog did not open");
         CheckShown("after opening");
         if (m_state == State::done) return;
+        m_idlePeak = PeakMemoryBytes();
         m_state = State::opened;
         return;
       case State::browsing:
@@ -166,9 +288,16 @@ class Driver {
         return;
       case State::opened:
         m_state = State::splitting;
+        if (m_cancelAfter != 0) m_watcher.Start(Viewer(), m_cancelAfter);
         Click(Item(IDC_SPLIT));
         m_returned = Clock::now();
+        StartTimer();
+        m_watcher.Stop();
         if (m_state == State::splitting) return Fail("the options dialog did not open");
+        if (m_state == State::done) return;
+        if (m_cancelAfter != 0 && m_cancelledPart == 0) {
+          return Fail("the split ended without the cancel box");
+        }
         CheckShown("after the split");
         if (m_state == State::done) return;
         m_state = State::done;
@@ -183,22 +312,47 @@ class Driver {
           ::SetWindowTextA(::GetDlgItem(dialog, IDC_MASK), m_mask.c_str());
           m_splitDialog = dialog;
           m_state = State::split;
+          StopTimer();
           m_pressed = Clock::now();
           Click(::GetDlgItem(dialog, IDOK));
         }
         return;
       case State::split:
-        // Only a message can pump now: the engine refused or an output failed.
+        // Only a message can pump now: the split was cancelled, the engine
+        // refused or an output failed.
         if (HWND box = Owned()) {
+          if (m_cancelledPart != 0) return;  // answered, not yet gone
           const std::string text = TextOf(::GetDlgItem(box, 0xFFFF));
           ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-          Fail("the split showed a message: " + text);
+          if (m_cancelAfter == 0) return Fail("the split showed a message: " + text);
+          AnswerCancelled(text);
         }
         return;
       case State::done:
         return;
     }
   }
+
+  // The cancel box names the part that was being written, which is gone,
+  // while every part before it is there.
+  void AnswerCancelled(const std::string& text) {
+    uint64_t number = 1;
+    while (::GetFileAttributesA(NameOf(number).c_str()) != INVALID_FILE_ATTRIBUTES) ++number;
+    const std::string expected =
+        number == 1 ? "Split cancelled. The incomplete part " + NameOf(number) + " was deleted."
+                    : "Split cancelled. The incomplete part " + NameOf(number) +
+                          " was deleted; the parts before it are complete.";
+    if (text != expected) return Fail("the cancel box says: " + text + "; expected: " + expected);
+    // Cancel was pressed once the count showed cancelAfter, so no earlier part is cut.
+    if (number <= m_cancelAfter / m_part) {
+      return Fail("cancelled in part " + std::to_string(number) + ", before " +
+                  std::to_string(m_cancelAfter) + " bytes");
+    }
+    m_cancelledPart = number;
+  }
+
+  // The split's output name, with the options dialog's extension.
+  std::string NameOf(uint64_t number) const { return m_mask + std::to_string(number) + ".txt"; }
 
   // The viewer shows the source's first block, as a user would read it.
   void CheckShown(const char* when) {
@@ -233,7 +387,10 @@ class Driver {
   const std::string m_folder;
   const std::string m_mask;
   const std::string m_partBytes;
+  const uint64_t m_part;
   const FirstBlock m_expected;
+  const uint64_t m_cancelAfter;
+  CancelWatcher m_watcher;
   State m_state = State::start;
   bool m_wentToFolder = false;
   bool m_answered = false;
@@ -241,6 +398,9 @@ class Driver {
   HHOOK m_hook = nullptr;
   UINT_PTR m_timer = 0;
   HWND m_splitDialog = nullptr;
+  int m_progressWindows = 0;
+  uint64_t m_idlePeak = 0;
+  uint64_t m_cancelledPart = 0;
   Clock::time_point m_deadline;
   Clock::time_point m_pressed;
   Clock::time_point m_dialogGoing;
@@ -250,20 +410,33 @@ class Driver {
 Driver* Driver::s_driver = nullptr;
 
 int Usage() {
-  std::fprintf(stderr, "usage: window_split_bench SOURCE MASK PART_BYTES\n");
+  std::fprintf(stderr,
+               "usage: window_split_bench SOURCE MASK PART_BYTES [--no-progress-window] "
+               "[--cancel-after BYTES]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return Usage();
+  if (argc < 4) return Usage();
   const std::string source = argv[1];
   const std::string mask = argv[2];
   const std::string partBytes = argv[3];
   char* end = nullptr;
   const unsigned long long part = std::strtoull(partBytes.c_str(), &end, 10);
   if (*end != '\0' || part == 0 || part > UINT32_MAX) return Usage();
+  uint64_t cancelAfter = 0;
+  for (int arg = 4; arg < argc; ++arg) {
+    if (std::strcmp(argv[arg], "--no-progress-window") == 0) {
+      CLongJob::SetWindowDelay(INFINITE);
+    } else if (std::strcmp(argv[arg], "--cancel-after") == 0 && arg + 1 < argc) {
+      cancelAfter = std::strtoull(argv[++arg], &end, 10);
+      if (*end != '\0' || cancelAfter == 0) return Usage();
+    } else {
+      return Usage();
+    }
+  }
 
   char full[MAX_PATH] = {};
   char* name = nullptr;
@@ -280,7 +453,7 @@ int main(int argc, char** argv) {
   const std::string folder = full;
   ::SetCurrentDirectoryA(folder.c_str());
 
-  Driver driver(path, folder, mask, partBytes, expected);
+  Driver driver(path, folder, mask, partBytes, expected, cancelAfter);
   driver.Start();
   // The program's own start: the viewer, modal, until it closes.
   theApp.InitInstance();
@@ -292,9 +465,20 @@ int main(int argc, char** argv) {
   }
   SplitOptions options;
   options.maxFileSize = static_cast<uint32_t>(part);
-  const uint64_t parts = CFileSplitter::Plan(options, expected.size).count;
-  std::printf("mode=window seconds=%.6f dialog_seconds=%.6f parts=%" PRIu64 " bytes=%" PRIu64
-              " peak_bytes=%" PRIu64 "\n",
-              driver.Seconds(), driver.DialogSeconds(), parts, expected.size, PeakMemoryBytes());
+  uint64_t parts = CFileSplitter::Plan(options, expected.size).count;
+  uint64_t bytes = expected.size;
+  if (cancelAfter != 0) {
+    parts = driver.CancelledPart() - 1;
+    bytes = parts * part;
+  }
+  std::printf("mode=%s seconds=%.6f dialog_seconds=%.6f parts=%" PRIu64 " bytes=%" PRIu64
+              " progress_windows=%d idle_peak_bytes=%" PRIu64 " peak_bytes=%" PRIu64,
+              cancelAfter != 0 ? "cancel" : "window", driver.Seconds(), driver.DialogSeconds(),
+              parts, bytes, driver.ProgressWindows(), driver.IdlePeakBytes(), PeakMemoryBytes());
+  if (cancelAfter != 0) {
+    std::printf(" cancelled_part=%" PRIu64 " cancel_seen=%" PRIu64, driver.CancelledPart(),
+                driver.CancelPressedAt());
+  }
+  std::printf("\n");
   return 0;
 }
