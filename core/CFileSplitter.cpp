@@ -31,7 +31,7 @@ SplitPlan CFileSplitter::Plan(const SplitOptions& options, uint64_t sourceSize) 
       const uint64_t size = options.maxFileSize;
       if (size < 1) return Refused(UserMessage::needOneByte);
       if (sourceSize < 2) return Refused(UserMessage::needTwoBytes);
-      return {sourceSize / size + (sourceSize % size != 0 ? 1 : 0), size};
+      return {sourceSize / size + (sourceSize % size != 0 ? 1 : 0), size, std::nullopt};
     }
     case FileCount: {
       const uint64_t count = options.fileCount;
@@ -40,7 +40,7 @@ SplitPlan CFileSplitter::Plan(const SplitOptions& options, uint64_t sourceSize) 
       if (sourceSize < count) return Refused(UserMessage::tooFewBytes);
       // Every part gets the share of an even split plus the remainder, so the
       // leading parts are full and the last ones may hold less or nothing.
-      return {count, sourceSize - (count - 1) * (sourceSize / count)};
+      return {count, sourceSize - (count - 1) * (sourceSize / count), std::nullopt};
     }
     default:
       return {};
