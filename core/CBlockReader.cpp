@@ -9,6 +9,7 @@
 #include "BlockText.h"
 #include "JobProgress.h"
 #include "NumberText.h"
+#include "ReadBuffer.h"
 #include "TextSearch.h"
 
 CBlockReader::CBlockReader(ReaderOwner& owner)
@@ -60,19 +61,9 @@ void CBlockReader::ShowAs(BlockForm form) {
   m_owner.PushFields();
 }
 
-namespace {
-
-// Reads copy fastest into memory that starts on a multiple of 64 bytes (see
-// TextSearch).
-constexpr size_t kReadAlignment = 64;
-
-}  // namespace
-
 CBlockReader::PieceRun::PieceRun(CBlockReader& reader)
-    : m_reader(reader), m_storage(2 * size_t{pieceSize} + pieceLimit + kReadAlignment) {
-  const auto address = reinterpret_cast<uintptr_t>(m_storage.data());
-  char* const base =
-      m_storage.data() + (kReadAlignment - address % kReadAlignment) % kReadAlignment;
+    : m_reader(reader), m_storage(2 * size_t{pieceSize} + pieceLimit + readAlignment) {
+  char* const base = AlignedForReads(m_storage, 0);
   m_buffers[0] = base;
   m_buffers[1] = base + pieceSize;
   m_joined = base + 2 * size_t{pieceSize};

@@ -7,6 +7,7 @@
 #include "JobProgress.h"
 #include "LegacyText.h"
 #include "PatternScan.h"
+#include "ReadBuffer.h"
 #include "SearchPattern.h"
 #include "TextForms.h"
 
@@ -80,26 +81,14 @@ size_t TextSearch::FindLastIn(const char* data, size_t size, size_t before, uint
   return FindPattern<true>(m_patterns, data, size, 0, std::min(before, size), start, length);
 }
 
-namespace {
-
-// Linux copies a read into memory that starts on a multiple of 64 bytes up
-// to five times as fast as into memory a few bytes past one (measured with a
-// warm page cache, Wine's reads included): every read lands on such a start.
-char* Aligned(std::vector<char>& storage, size_t before) {
-  const auto address = reinterpret_cast<uintptr_t>(storage.data() + before);
-  return storage.data() + before + (64 - address % 64) % 64;
-}
-
-}  // namespace
-
 uint64_t TextSearch::FindInFile(CFile& file, uint64_t from, uint32_t* length,
                                 JobProgress* progress) const {
   if (m_maxLength == 0) return notFound;
   // A place is decided once the longest match there could be is in the
   // buffer; the last m_maxLength - 1 bytes of each read go before the next.
   const size_t tail = m_maxLength - 1;
-  std::vector<char> storage(tail + readSize + 64);
-  char* const readAt = Aligned(storage, tail);
+  std::vector<char> storage(tail + readSize + readAlignment);
+  char* const readAt = AlignedForReads(storage, tail);
   file.Seek(static_cast<int64_t>(from));
   uint64_t bufferAt = from;  // the file offset of the first byte held
   uint64_t readTo = from;
@@ -131,8 +120,8 @@ uint64_t TextSearch::FindLastInFile(CFile& file, uint64_t before, uint32_t* leng
   // Pieces read from the end back, each with the first m_maxLength - 1 bytes
   // of the piece after it behind it, so that a match across two is found.
   const size_t tail = m_maxLength - 1;
-  std::vector<char> storage(readSize + tail + 64);
-  char* const buffer = Aligned(storage, 0);
+  std::vector<char> storage(readSize + tail + readAlignment);
+  char* const buffer = AlignedForReads(storage, 0);
   size_t n = 0;
   uint64_t end = before;  // the places before it are still to be looked at
   size_t kept = 0;        // bytes from end on, behind the piece

@@ -13,3 +13,9 @@ bool LoadResourceString(UINT id, CString& out) {
   out = Utf8(text, static_cast<size_t>(length));
   return true;
 }
+
+CString LoadResourceString(UINT id) {
+  CString text;
+  LoadResourceString(id, text);
+  return text;
+}

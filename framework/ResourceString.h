@@ -7,3 +7,5 @@
 
 // False, and out left as it was, when the string is missing or empty.
 bool LoadResourceString(UINT id, CString& out);
+// The text itself; empty when the string is missing.
+CString LoadResourceString(UINT id);

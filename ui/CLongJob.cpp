@@ -1,6 +1,7 @@
 #include "CLongJob.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <exception>
 #include <string>
@@ -23,12 +24,6 @@ constexpr ULONGLONG kRefreshMilliseconds = 250;
 constexpr ULONGLONG kRateMilliseconds = 3000;
 
 DWORD g_windowDelay = 300;
-
-CString Loaded(UINT id) {
-  CString text;
-  LoadResourceString(id, text);
-  return text;
-}
 
 // An edit control's change notes (EN_ codes).
 bool IsEditNote(UINT code) {
@@ -88,7 +83,8 @@ class CLongJob::Progress final : public JobProgress {
     const CString name = m_name;
     ::ReleaseSRWLockExclusive(&m_lock);
     if (count == 0) return {};
-    return FillIn(Loaded(IDS_PART_STEP), {std::to_string(number), std::to_string(count), name});
+    return FillIn(LoadResourceString(IDS_PART_STEP),
+                  {std::to_string(number), std::to_string(count), name});
   }
 
   // Bytes a second over the last few seconds; 0 before there is a second sample.
@@ -142,8 +138,9 @@ bool CLongJob::Run(const std::function<void(JobProgress&)>& work) {
   // Ending the session in the middle of a part would leave it cut short.
   const bool blocksShutdown = m_kind == Kind::split;
   if (blocksShutdown) {
-    ::ShutdownBlockReasonCreate(m_window.m_hWnd,
-                                Wide(FillIn(Loaded(IDS_SPLITTING_REASON), {m_subject})).c_str());
+    ::ShutdownBlockReasonCreate(
+        m_window.m_hWnd,
+        Wide(FillIn(LoadResourceString(IDS_SPLITTING_REASON), {m_subject})).c_str());
   }
   m_progress = &progress;
   m_thread = ::CreateThread(nullptr, 0, &Progress::RunWork, &progress, 0, nullptr);
@@ -178,10 +175,7 @@ bool CLongJob::Run(const std::function<void(JobProgress&)>& work) {
     ::PostQuitMessage(m_quitCode);
   }
   // A job run outside any command has nothing to wait for.
-  if (m_depth == 0) {
-    m_taskbar.reset();
-    RunHeldSoon();
-  }
+  if (m_depth == 0) CommandsOver();
   if (progress.m_error) std::rethrow_exception(progress.m_error);
   return !progress.m_stop;
 }
@@ -252,7 +246,8 @@ void CLongJob::OpenWindow(Progress& progress) {
   m_dialog = std::make_unique<CProgressDlg>([this] {
     if (m_progress != nullptr) m_progress->m_stop = true;
   });
-  if (!m_dialog->Open(&m_window, Loaded(m_kind == Kind::split ? IDS_SPLITTING : IDS_FINDING))) {
+  if (!m_dialog->Open(&m_window,
+                      LoadResourceString(m_kind == Kind::split ? IDS_SPLITTING : IDS_FINDING))) {
     m_dialog.reset();
     return;
   }
@@ -268,8 +263,9 @@ void CLongJob::Refresh(Progress& progress, ULONGLONG now) {
   }
   const double rate = progress.Rate(now, done);
   if (!m_dialog) return;
-  m_dialog->SetStep(m_kind == Kind::split ? progress.PartStep()
-                                          : FillIn(Loaded(IDS_SEARCHING_STEP), {m_subject}));
+  m_dialog->SetStep(m_kind == Kind::split
+                        ? progress.PartStep()
+                        : FillIn(LoadResourceString(IDS_SEARCHING_STEP), {m_subject}));
   m_dialog->SetAmounts(done, total, rate);
   if (m_taskbar) m_taskbar->Show(done, total);
 }
@@ -348,14 +344,13 @@ LRESULT CLongJob::Dispatch(UINT message, WPARAM wParam, LPARAM lParam,
   } catch (const CFileException& error) {
     ReportFileException(error);
   }
-  if (--m_depth == 0) {
-    m_taskbar.reset();
-    RunHeldSoon();
-  }
+  if (--m_depth == 0) CommandsOver();
   return result;
 }
 
-void CLongJob::RunHeldSoon() {
+void CLongJob::CommandsOver() {
+  // The error a job ended in has been told by now.
+  m_taskbar.reset();
   if (m_held.empty() || m_runHeldPosted) return;
   m_runHeldPosted = ::PostMessageW(m_window.m_hWnd, m_runHeld, 0, 0) != FALSE;
 }

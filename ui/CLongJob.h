@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -69,8 +68,9 @@ class CLongJob final : public JobRunner {
   void Wait(HANDLE thread, Progress& progress);
   void OpenWindow(Progress& progress);
   void Refresh(Progress& progress, ULONGLONG now);
-  // Asks for the next held message to run, once nothing is running.
-  void RunHeldSoon();
+  // No command is running any more: the taskbar is cleared, and the next
+  // held message is asked for.
+  void CommandsOver();
   void DiscardHeld();
 
   CWnd& m_window;

@@ -17,12 +17,6 @@ namespace {
 // The bar's steps: fine enough to move on a 64 GiB job every second.
 constexpr int kBarSteps = 10000;
 
-CString Loaded(UINT id) {
-  CString text;
-  LoadResourceString(id, text);
-  return text;
-}
-
 }  // namespace
 
 CProgressDlg::CProgressDlg(std::function<void()> onCancel)
@@ -77,11 +71,12 @@ void CProgressDlg::SetAmounts(uint64_t done, uint64_t total, double rate) {
 
 CString CProgressDlg::AmountsText(uint64_t done, uint64_t total, double rate) {
   if (!(rate >= 1) || done >= total) {
-    return FillIn(Loaded(IDS_AMOUNTS_SO_FAR), {SizeText(done), SizeText(total)});
+    return FillIn(LoadResourceString(IDS_AMOUNTS_SO_FAR), {SizeText(done), SizeText(total)});
   }
   const double left = static_cast<double>(total - done) / rate;
-  return FillIn(Loaded(IDS_AMOUNTS), {SizeText(done), SizeText(total),
-                                      SizeText(static_cast<uint64_t>(rate)), TimeText(left)});
+  return FillIn(
+      LoadResourceString(IDS_AMOUNTS),
+      {SizeText(done), SizeText(total), SizeText(static_cast<uint64_t>(rate)), TimeText(left)});
 }
 
 CString CProgressDlg::SizeText(uint64_t bytes) {
@@ -95,10 +90,11 @@ CString CProgressDlg::SizeText(uint64_t bytes) {
 CString CProgressDlg::TimeText(double seconds) {
   // Whole seconds up to a minute, then whole minutes up to two hours.
   const auto wholeSeconds = static_cast<uint64_t>(std::ceil(seconds));
-  if (wholeSeconds <= 1) return Loaded(IDS_ONE_SECOND);
-  if (wholeSeconds < 60) return FillIn(Loaded(IDS_SECONDS), {std::to_string(wholeSeconds)});
+  if (wholeSeconds <= 1) return LoadResourceString(IDS_ONE_SECOND);
+  if (wholeSeconds < 60)
+    return FillIn(LoadResourceString(IDS_SECONDS), {std::to_string(wholeSeconds)});
   const uint64_t minutes = (wholeSeconds + 30) / 60;
-  if (minutes <= 1) return Loaded(IDS_ONE_MINUTE);
-  if (minutes < 120) return FillIn(Loaded(IDS_MINUTES), {std::to_string(minutes)});
-  return FillIn(Loaded(IDS_HOURS), {std::to_string((minutes + 30) / 60)});
+  if (minutes <= 1) return LoadResourceString(IDS_ONE_MINUTE);
+  if (minutes < 120) return FillIn(LoadResourceString(IDS_MINUTES), {std::to_string(minutes)});
+  return FillIn(LoadResourceString(IDS_HOURS), {std::to_string((minutes + 30) / 60)});
 }
