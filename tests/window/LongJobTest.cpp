@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "CLongJob.h"
 #include "CProgressDlg.h"
 #include "ImportPatch.h"
 #include "JobWatching.h"
@@ -195,6 +196,16 @@ BOOL WINAPI ReasonDestroyStandIn(HWND) {
   g_reasons.push_back("destroy");
   return TRUE;
 }
+
+// While it lives the progress window opens sooner, so that a job that fails
+// after a moment is sure to have shown it.
+class SoonerWindow {
+ public:
+  SoonerWindow() { CLongJob::SetWindowDelay(50); }
+  ~SoonerWindow() { CLongJob::SetWindowDelay(300); }
+  SoonerWindow(const SoonerWindow&) = delete;
+  SoonerWindow& operator=(const SoonerWindow&) = delete;
+};
 
 class LongJobTest : public ViewerTest {
  protected:
@@ -396,6 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LongSplitTest,
 
 struct CancelCase {
   const char* name;
+  uint64_t partBytes;
   uint64_t atPart;  // cancelled while this part is written
   const char* how;  // "button", "escape" or "close box"
   const char* message;
@@ -407,8 +419,9 @@ class SplitCancelJobTest : public LongJobTest, public ::testing::WithParamInterf
 // byte and says so; the viewer then shows the first block again.
 TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
   const CancelCase& c = GetParam();
-  // Parts of 1 GiB, long enough for the press to land in the part it aims at.
-  MakeSource(5 * kGiB, kGiB);
+  // Parts long enough for the press to land in the part it aims at; the first
+  // one must outlast the moment before the window opens as well.
+  MakeSource(5 * kGiB, c.partBytes);
   double latencyMs = -1;
   HWND progressAtBox = nullptr;
   boxes.AnswerNext([&](const CaughtBox& box) {
@@ -434,7 +447,7 @@ TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
       WaitFor([&] { return !FileExists(part); });
       latencyMs = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
     });
-    SplitInto(kGiB);
+    SplitInto(c.partBytes);
     watcher.Finish();
     ExpectFirstBlock();
     Close();
@@ -448,7 +461,8 @@ TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
   std::vector<std::string> expected;
   for (uint64_t number = 1; number < c.atPart; ++number) {
     expected.push_back("File_" + std::to_string(number) + ".txt");
-    EXPECT_TRUE(SameBytes(dir.File(expected.back()), source, (number - 1) * kGiB, kGiB))
+    EXPECT_TRUE(
+        SameBytes(dir.File(expected.back()), source, (number - 1) * c.partBytes, c.partBytes))
         << expected.back();
   }
   EXPECT_EQ(Parts(), expected);
@@ -462,12 +476,12 @@ TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, SplitCancelJobTest,
     ::testing::Values(
-        CancelCase{"ButtonInTheFirstPart", 1, "button",
+        CancelCase{"ButtonInTheFirstPart", 3 * kGiB, 1, "button",
                    "Split cancelled. The incomplete part File_1.txt was deleted."},
-        CancelCase{"EscapeInTheThirdPart", 3, "escape",
+        CancelCase{"EscapeInTheThirdPart", kGiB, 3, "escape",
                    "Split cancelled. The incomplete part File_3.txt was deleted; the parts before "
                    "it are complete."},
-        CancelCase{"CloseBoxInTheSecondPart", 2, "close box",
+        CancelCase{"CloseBoxInTheSecondPart", kGiB, 2, "close box",
                    "Split cancelled. The incomplete part File_2.txt was deleted; the parts before "
                    "it are complete."}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
@@ -690,6 +704,7 @@ TEST_F(LongJobTest, AnOutputOpenFailureAfterALongPartShowsItsMessageWithTheWindo
   const std::string blocked = dir.File("File_2.txt");
   WriteBytes(blocked, "mine");
   ::SetFileAttributesW(Wide(blocked).c_str(), FILE_ATTRIBUTE_READONLY);
+  const SoonerWindow sooner;
   RecordingTaskbar taskbar;
   g_taskbar = &taskbar;
   ImportPatch list("CoCreateInstance", reinterpret_cast<void*>(&TaskbarListStandIn), "ole32.dll");
@@ -733,6 +748,7 @@ TEST_F(LongJobTest, AFullDiskAfterAWhileShowsItsBoxWithTheWindowGone) {
     GTEST_SKIP() << "PLANKVIEW_FULL_LARGE_DIR names no small file system to fill";
   }
   MakeSource(2 * kGiB, kGiB);
+  const SoonerWindow sooner;
   RecordingTaskbar taskbar;
   g_taskbar = &taskbar;
   ImportPatch list("CoCreateInstance", reinterpret_cast<void*>(&TaskbarListStandIn), "ole32.dll");
