@@ -322,6 +322,12 @@ TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
       if (progress == nullptr) return;
       while (::IsWindow(progress)) {
         const ProgressView view = Look(progress, window);
+        // The viewer is enabled again just before the window goes, so a
+        // look in that moment counts only if the window then stays up.
+        if (view.viewerEnabled &&
+            WaitFor([&] { return !::IsWindow(progress); }, milliseconds(2000))) {
+          break;
+        }
         if (::IsWindow(progress)) views.push_back(view);
         std::set<int> bars;
         for (const ProgressView& v : views) bars.insert(v.bar);
