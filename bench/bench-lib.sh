@@ -174,3 +174,26 @@ show_paired() {
   printf '  %-38s %8s   target <= %s  %s   (runs: %s)\n' "$1" "$median" "$4" \
     "$(awk -v m="$median" -v l="$4" 'BEGIN { print (m <= l) ? "ok" : "OVER" }')" "${list% }"
 }
+
+# The median of a figure's runs.
+median_of() {
+  tr ' ' '\n' <<<"${times[$1]}" | awk 'NF' | sort -n | awk '{ v[NR] = $1 } END {
+    printf "%.6f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# Label, figure: its best and median run, every run beside them.
+show_time_median() {
+  printf '  %-40s %8.3f s  median %8.3f s   (runs:%s)\n' "$1" "$(best "$2")" \
+    "$(median_of "$2")" "${times[$2]}"
+}
+# Records, as figure $1, each run's sum of figures $2 and $3 (same run, same
+# place in their lists): a cost made of two steps timed apart.
+record_sums() {
+  local -a a b
+  local k
+  read -ra a <<<"${times[$2]}"
+  read -ra b <<<"${times[$3]}"
+  times[$1]=""
+  for k in "${!a[@]}"; do
+    record "$1" "$(awk -v x="${a[$k]}" -v y="${b[$k]}" 'BEGIN { printf "%.6f", x + y }')"
+  done
+}

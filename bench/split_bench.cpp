@@ -2,26 +2,48 @@
 // engine or through a plain read/write loop that writes the very same parts,
 // and reports the wall time and the peak memory of the process.
 //
-//   split_bench SOURCE FOLDER PART_BYTES
+//   split_bench [--checksums] [--line-ends] SOURCE FOLDER PART_BYTES
 //   split_bench --loop [--piece N] SOURCE FOLDER PART_BYTES
+//   split_bench --hash-only SOURCE BYTES
+//   split_bench --make-lines FILE BYTES
 //
 // Prints one line: mode=core|loop piece=N seconds=S parts=K bytes=B peak_bytes=P
 // (piece: the engine's read size, or the loop's). The loop is the floor the
 // engine is measured against: reads and writes of N bytes (10000 unless
 // given) into memory as aligned as the engine's, the same part sizes and
 // count, each part opened fresh, nothing else.
+//
+// The engine's line goes on with where its time went: prepare_seconds (the
+// run before the copy: the cuts of a split at line ends, the look for files
+// to replace), copy_seconds (until the last byte is written), tail_seconds
+// (after it: the last checksums), and stall_seconds and max_gap_ms (the gaps
+// of more than 1 ms between two pieces, and the longest: the copy held up,
+// by a full hash backlog for one). --checksums also writes the checksum list,
+// which is checked to name every part in order; --line-ends ends each part
+// at a line feed, and parts= is then the count of parts found in FOLDER.
+//
+// --hash-only reads the first BYTES of SOURCE into memory and times their
+// SHA-256 alone, through the program's digest class (the platform's library),
+// in the engine's pieces: mode=hash bytes=B seconds=S digest=HEX.
+// --make-lines writes BYTES of text lines of 20 to 200 bytes (line feed
+// included), the same every time.
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CBlockReader.h"
+#include "CFile.h"
 #include "CFileException.h"
 #include "CFileSplitter.h"
+#include "JobProgress.h"
 #include "ReaderOwner.h"
+#include "Sha256.h"
 #include "SplitOptions.h"
 #include "SplitterOwner.h"
 
@@ -77,6 +99,8 @@ class QuietSplitterOwner : public SplitterOwner {
     std::fprintf(stderr, "splitter: message %d\n", static_cast<int>(message));
     m_complained = true;
   }
+  // The bench's parts of the run before are replaced without a question.
+  bool ConfirmReplace(const CString&, uint64_t, const CString&) override { return true; }
   void BeginBusy() override {}
   void EndBusy() override {}
   bool Complained() const { return m_complained; }
@@ -85,10 +109,74 @@ class QuietSplitterOwner : public SplitterOwner {
   bool m_complained = false;
 };
 
+using Clock = std::chrono::steady_clock;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// Runs the work on the spot, as DirectRunner does, and notes where the time
+// of the last run went: until the progress reached the total (the copy),
+// after it (waiting for the last checksums), and the gaps between pieces.
+class TimingRunner final : public JobRunner, private JobProgress {
+ public:
+  bool Run(const std::function<void(JobProgress&)>& work) override {
+    m_start = Clock::now();
+    m_last = m_start;
+    m_copyEnd = Clock::time_point();
+    m_total = 0;
+    m_stall = 0;
+    m_maxGap = 0;
+    work(*this);
+    m_end = Clock::now();
+    if (m_copyEnd == Clock::time_point()) m_copyEnd = m_end;
+    m_earlier += m_lastRun;
+    m_lastRun = SecondsBetween(m_start, m_end);
+    return true;
+  }
+
+  // The runs before the last one: the split's preparation.
+  double EarlierSeconds() const { return m_earlier; }
+  double CopySeconds() const { return SecondsBetween(m_start, m_copyEnd); }
+  double TailSeconds() const { return SecondsBetween(m_copyEnd, m_end); }
+  double StallSeconds() const { return m_stall; }
+  double MaxGapSeconds() const { return m_maxGap; }
+
+ private:
+  // A piece natively takes about 0.1 ms; a gap over this is the copy held up.
+  static constexpr double kStall = 0.001;
+
+  void Begin(uint64_t totalBytes) override { m_total = totalBytes; }
+  void BeginPart(uint64_t, uint64_t, const CString&) override {}
+  bool Advance(uint64_t doneBytes) override {
+    const Clock::time_point now = Clock::now();
+    if (m_copyEnd == Clock::time_point()) {
+      const double gap = SecondsBetween(m_last, now);
+      if (gap > kStall) m_stall += gap;
+      if (gap > m_maxGap) m_maxGap = gap;
+      if (m_total > 0 && doneBytes >= m_total) m_copyEnd = now;
+    }
+    m_last = now;
+    return true;
+  }
+
+  Clock::time_point m_start, m_last, m_copyEnd, m_end;
+  uint64_t m_total = 0;
+  double m_stall = 0;
+  double m_maxGap = 0;
+  double m_earlier = 0;
+  double m_lastRun = 0;
+};
+
 struct Outcome {
   bool ok = false;
   uint64_t parts = 0;
   uint64_t bytes = 0;  // bytes the source held
+};
+
+struct CoreFlags {
+  bool checksums = false;
+  bool lineEnds = false;
 };
 
 SplitOptions PartOptions(const std::string& folder, uint32_t partBytes) {
@@ -99,7 +187,68 @@ SplitOptions PartOptions(const std::string& folder, uint32_t partBytes) {
   return options;
 }
 
-Outcome RunCore(const std::string& source, const std::string& folder, uint32_t partBytes) {
+std::string NameOf(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && path[start - 1] != kSeparator && path[start - 1] != '/') --start;
+  return path.substr(start);
+}
+
+// The whole of a small file, or false.
+bool ReadWhole(const std::string& path, std::string* text) {
+  CFile file;
+  if (!file.Open(path.c_str(), CFile::modeRead)) return false;
+  text->resize(static_cast<size_t>(file.GetLength()));
+  uint32_t done = 0;
+  while (done < text->size()) {
+    const uint32_t got = file.Read(&(*text)[done], static_cast<uint32_t>(text->size() - done));
+    if (got == 0) return false;
+    done += got;
+  }
+  return true;
+}
+
+// The list must hold one "HEX  NAME" line per part, in the parts' order, as
+// sha256sum writes it; whether the digests are right is sha256sum's to say.
+bool ListNamesParts(const std::string& listPath, const SplitOptions& options, uint64_t parts) {
+  std::string text;
+  if (!ReadWhole(listPath, &text)) {
+    std::fprintf(stderr, "cannot read the checksum list %s\n", listPath.c_str());
+    return false;
+  }
+  size_t at = 0;
+  for (uint64_t k = 1; k <= parts; ++k) {
+    const std::string line = std::string(64, 'x') + "  " + NameOf(options.OutputName(k)) + "\n";
+    bool ok = text.size() - at >= line.size();
+    for (size_t i = 0; ok && i < line.size(); ++i) {
+      const char c = text[at + i];
+      ok = i < 64 ? (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') : c == line[i];
+    }
+    if (!ok) {
+      std::fprintf(stderr, "checksum list %s: line %" PRIu64 " is not that of %s\n",
+                   listPath.c_str(), k, NameOf(options.OutputName(k)).c_str());
+      return false;
+    }
+    at += line.size();
+  }
+  if (at != text.size()) {
+    std::fprintf(stderr, "checksum list %s: more than %" PRIu64 " lines\n", listPath.c_str(),
+                 parts);
+    return false;
+  }
+  return true;
+}
+
+// The parts a split wrote into a fresh folder: those of the names in order,
+// up to the first missing.
+uint64_t PartsPresent(const SplitOptions& options) {
+  uint64_t count = 0;
+  CFile::Identity identity;
+  while (CFile::IdentityOf(options.OutputName(count + 1).c_str(), &identity)) ++count;
+  return count;
+}
+
+Outcome RunCore(const std::string& source, const std::string& folder, uint32_t partBytes,
+                CoreFlags flags, TimingRunner& runner) {
   QuietReaderOwner readerOwner;
   QuietSplitterOwner splitterOwner;
   CBlockReader reader(readerOwner);
@@ -108,13 +257,83 @@ Outcome RunCore(const std::string& source, const std::string& folder, uint32_t p
     std::fprintf(stderr, "cannot open %s\n", source.c_str());
     return outcome;
   }
-  const SplitOptions options = PartOptions(folder, partBytes);
+  SplitOptions options = PartOptions(folder, partBytes);
+  options.writeChecksums = flags.checksums;
+  options.atLineEnds = flags.lineEnds;
   CFileSplitter splitter(splitterOwner);
-  const SplitResult result = splitter.Run(reader, options);
+  const SplitResult result = splitter.Run(reader, options, runner);
   outcome.ok = result == SplitResult::success && !splitterOwner.Complained();
   outcome.bytes = reader.FileSize();
-  outcome.parts = CFileSplitter::Plan(options, outcome.bytes).count;
+  // At line ends the count is the cuts', which the plan only estimates.
+  outcome.parts =
+      flags.lineEnds ? PartsPresent(options) : CFileSplitter::Plan(options, outcome.bytes).count;
+  if (outcome.ok && flags.checksums) {
+    const std::string list = folder + kSeparator + NameOf(reader.SourcePath()) + ".sha256";
+    outcome.ok = ListNamesParts(list, options, outcome.parts);
+  }
   return outcome;
+}
+
+// The first count bytes of source, hashed in the engine's pieces.
+bool HashOnly(const std::string& source, uint32_t count, double* seconds, std::string* hex) {
+  std::vector<char> bytes(count);
+  CFile file;
+  if (!file.Open(source.c_str(), CFile::modeRead)) {
+    std::fprintf(stderr, "cannot open %s\n", source.c_str());
+    return false;
+  }
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t got = file.Read(bytes.data() + done, count - done);
+    if (got == 0) {
+      std::fprintf(stderr, "%s holds fewer than %" PRIu32 " bytes\n", source.c_str(), count);
+      return false;
+    }
+    done += got;
+  }
+  const Clock::time_point start = Clock::now();
+  Sha256 hash;
+  constexpr uint32_t piece = CBlockReader::PieceRun::pieceSize;
+  for (uint32_t at = 0; at < count; at += piece) {
+    hash.Update(bytes.data() + at, count - at < piece ? count - at : piece);
+  }
+  const Sha256::Digest digest = hash.Finish();
+  *seconds = SecondsBetween(start, Clock::now());
+  *hex = Sha256::Hex(digest);
+  return true;
+}
+
+// Lines of 20 to 200 bytes of printable ASCII, each ending in a line feed,
+// from a fixed seed; the last one is cut where count ends.
+bool MakeLines(const std::string& path, uint64_t count) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    std::perror(path.c_str());
+    return false;
+  }
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&state] {  // xorshift64*
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return state * 0x2545F4914F6CDD1Du;
+  };
+  std::vector<char> block(1 << 20);
+  uint64_t left = count;
+  uint64_t lineLeft = 0;  // bytes still to come of the current line, its feed included
+  bool ok = true;
+  while (ok && left > 0) {
+    const size_t size = left < block.size() ? static_cast<size_t>(left) : block.size();
+    for (size_t i = 0; i < size; ++i) {
+      if (lineLeft == 0) lineLeft = 20 + next() % 181;
+      block[i] = --lineLeft == 0 ? '\n' : static_cast<char>(' ' + (next() >> 33) % 95);
+    }
+    ok = std::fwrite(block.data(), 1, size, file) == size;
+    left -= size;
+  }
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  return ok;
 }
 
 #ifdef _WIN32
@@ -232,8 +451,10 @@ Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t p
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: split_bench SOURCE FOLDER PART_BYTES\n"
-               "       split_bench --loop [--piece N] SOURCE FOLDER PART_BYTES\n");
+               "usage: split_bench [--checksums] [--line-ends] SOURCE FOLDER PART_BYTES\n"
+               "       split_bench --loop [--piece N] SOURCE FOLDER PART_BYTES\n"
+               "       split_bench --hash-only SOURCE BYTES\n"
+               "       split_bench --make-lines FILE BYTES\n");
   return 2;
 }
 
@@ -245,17 +466,58 @@ uint32_t ReadCount(const char* text) {
   return static_cast<uint32_t>(value);
 }
 
+int HashOnlyMain(const char* source, const char* bytesText) {
+  const uint32_t bytes = ReadCount(bytesText);
+  if (bytes == 0) return Usage();
+  double seconds = 0;
+  std::string hex;
+  if (!HashOnly(source, bytes, &seconds, &hex)) return 1;
+  std::printf("mode=hash bytes=%" PRIu32 " seconds=%.6f digest=%s\n", bytes, seconds, hex.c_str());
+  return 0;
+}
+
+int MakeLinesMain(const char* path, const char* bytesText) {
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(bytesText, &end, 10);
+  if (end == bytesText || *end != '\0' || bytes == 0) return Usage();
+  return MakeLines(path, bytes) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
-  const bool loop = argc > first && std::string(argv[first]) == "--loop";
-  if (loop) ++first;
+  auto flag = [&](const char* name) {
+    if (argc <= first || std::string(argv[first]) != name) return false;
+    ++first;
+    return true;
+  };
+  try {
+    if (flag("--hash-only"))
+      return argc - first == 2 ? HashOnlyMain(argv[first], argv[first + 1]) : Usage();
+    if (flag("--make-lines")) {
+      return argc - first == 2 ? MakeLinesMain(argv[first], argv[first + 1]) : Usage();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  const bool loop = flag("--loop");
   uint32_t piece = loop ? kDefaultLoopPiece : CBlockReader::PieceRun::pieceSize;
+  CoreFlags flags;
   if (loop && argc > first + 1 && std::string(argv[first]) == "--piece") {
     piece = ReadCount(argv[first + 1]);
     if (piece == 0) return Usage();
     first += 2;
+  }
+  while (!loop) {
+    if (flag("--checksums")) {
+      flags.checksums = true;
+    } else if (flag("--line-ends")) {
+      flags.lineEnds = true;
+    } else {
+      break;
+    }
   }
   if (argc - first != 3) return Usage();
   const std::string source = argv[first];
@@ -263,20 +525,34 @@ int main(int argc, char** argv) {
   const uint32_t partBytes = ReadCount(argv[first + 2]);
   if (partBytes == 0) return Usage();
 
-  const auto start = std::chrono::steady_clock::now();
+  TimingRunner runner;
+  const Clock::time_point start = Clock::now();
   Outcome outcome;
   try {
-    outcome = loop ? RunLoop(source, folder, partBytes, piece) : RunCore(source, folder, partBytes);
+    outcome = loop ? RunLoop(source, folder, partBytes, piece)
+                   : RunCore(source, folder, partBytes, flags, runner);
   } catch (const CFileException& e) {
     std::fprintf(stderr, "file error: %s\n", e.GetErrorMessage().c_str());
     return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
   }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double elapsed = SecondsBetween(start, Clock::now());
   if (!outcome.ok) return 1;
 
   std::printf("mode=%s piece=%" PRIu32 " seconds=%.6f parts=%" PRIu64 " bytes=%" PRIu64
-              " peak_bytes=%" PRIu64 "\n",
-              loop ? "loop" : "core", piece, elapsed.count(), outcome.parts, outcome.bytes,
+              " peak_bytes=%" PRIu64,
+              loop ? "loop" : "core", piece, elapsed, outcome.parts, outcome.bytes,
               PeakMemoryBytes());
+  if (!loop) {
+    std::printf(
+        " checksums=%d line_ends=%d prepare_seconds=%.6f copy_seconds=%.6f"
+        " tail_seconds=%.6f stall_seconds=%.6f max_gap_ms=%.3f",
+        flags.checksums ? 1 : 0, flags.lineEnds ? 1 : 0, runner.EarlierSeconds(),
+        runner.CopySeconds(), runner.TailSeconds(), runner.StallSeconds(),
+        runner.MaxGapSeconds() * 1000);
+  }
+  std::printf("\n");
   return 0;
 }

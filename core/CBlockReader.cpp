@@ -127,9 +127,21 @@ void CBlockReader::PieceRun::Settle() {
   m_reader.MakeDisplay(m_shown, m_shownCount);
 }
 
+uint32_t CBlockReader::SourceProbe::ReadAt(uint64_t offset, char* buffer, uint32_t count) {
+  if (!m_reader.m_isOpen) return 0;
+  CFile& file = m_reader.m_file;
+  const uint64_t back = file.GetPosition();
+  file.Seek(static_cast<int64_t>(offset));
+  const uint32_t got = file.Read(buffer, count);
+  file.Seek(static_cast<int64_t>(back));
+  return got;
+}
+
 bool CBlockReader::Open(const CString& path, CFileException* error) {
   Close();
-  if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareExclusive, error)) return false;
+  // Others may read the file meanwhile (a join of the parts shown here among
+  // them), but nobody may write it: a split's part of that name fails to open.
+  if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite, error)) return false;
   m_isOpen = true;
   char head[3] = {};
   m_mark = MarkOf(head, m_file.Read(head, sizeof head));

@@ -9,6 +9,7 @@
 #include "BlockText.h"
 #include "CFile.h"
 #include "CString.h"
+#include "LineCuts.h"
 #include "ReaderOwner.h"
 
 class JobProgress;
@@ -88,6 +89,22 @@ class CBlockReader {
   // when the run ends, a thrown file error included. Reads go into two
   // buffers in turn, so the block shown is still whole when the read after it
   // fails.
+  // Reads the open file anywhere for a split's plan, showing nothing: the
+  // file's offset is back where it was after each read, so that a split's
+  // pieces can go on between them.
+  class SourceProbe final : public LineSource {
+   public:
+    explicit SourceProbe(CBlockReader& reader) : m_reader(reader) {}
+    uint32_t ReadAt(uint64_t offset, char* buffer, uint32_t count) override;
+
+   private:
+    CBlockReader& m_reader;
+  };
+
+  // Which file is open (the zero identity when none is).
+  CFile::Identity SourceIdentity() const { return m_file.FileIdentity(); }
+  const CString& SourcePath() const { return m_file.GetFilePath(); }
+
   class PieceRun {
    public:
     // Bytes per read and write of a split. Measured under Wine on a warm page

@@ -1,8 +1,13 @@
 #include "CFileSplitter.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "CFile.h"
+#include "LineCuts.h"
+#include "PartHasher.h"
+#include "PathParts.h"
 
 namespace {
 
@@ -20,6 +25,9 @@ class BusyScope {
 };
 
 SplitPlan Refused(UserMessage message) { return {0, 0, message}; }
+
+// How often the long walks before the copy ask whether to stop.
+constexpr uint64_t askEvery = 1024;
 
 }  // namespace
 
@@ -57,13 +65,31 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
   m_cancelledPart.clear();
   m_cancelledNumber = 0;
   BusyScope busy(m_owner);
-  const SplitPlan plan = Plan(options, reader.FileSize());
+  SplitPlan plan = Plan(options, reader.FileSize());
   if (plan.refusal) {
     m_owner.ShowMessage(*plan.refusal);
     return SplitResult::failure;
   }
   // A mode that is neither kind runs nothing.
   if (plan.count == 0) return SplitResult::failure;
+  Existing existing;
+  bool prepared = false;
+  auto prepare = [&](JobProgress& progress) {
+    prepared = Prepare(reader, options, plan, existing, progress);
+  };
+  // A walk that reads around line ends, or looks for many names, is a job of
+  // its own; the usual few names are looked for on the spot.
+  if ((options.atLineEnds && options.mode == EqualSize) || plan.count > askEvery) {
+    runner.Run(prepare);
+  } else {
+    DirectRunner direct;
+    direct.Run(prepare);
+  }
+  if (!prepared) return SplitResult::declined;
+  if (existing.count > 0 && !m_owner.ConfirmReplace(NameOf(existing.first), existing.count - 1,
+                                                    FolderOf(existing.first))) {
+    return SplitResult::declined;
+  }
   Copied copied = Copied::all;
   runner.Run([&](JobProgress& progress) { copied = CopyParts(reader, options, plan, progress); });
   switch (copied) {
@@ -80,50 +106,171 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
   return SplitResult::success;
 }
 
+namespace {
+
+struct IdentityHash {
+  size_t operator()(const CFile::Identity& id) const {
+    return std::hash<uint64_t>()(id.index * 31 + id.volume);
+  }
+};
+using IdentitySet = std::unordered_set<CFile::Identity, IdentityHash>;
+
+// The cuts of a split at line ends, in the kind its mode asks for.
+LineCuts CutsFor(LineSource& source, uint64_t size, const SplitOptions& options,
+                 const SplitPlan& plan) {
+  return options.mode == EqualSize ? LineCuts(source, size, LineCuts::Kind::bounded, plan.target)
+                                   : LineCuts(source, size, LineCuts::Kind::chunks, plan.count);
+}
+
+// Opens an output for writing without cutting it, and refuses it (closed
+// untouched) when it is one of the files in taken; else empties it and adds
+// it to taken.
+bool OpenOutput(CFile& output, const CString& name, IdentitySet& taken) {
+  if (!output.Open(name.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
+                                     CFile::shareExclusive)) {
+    return false;
+  }
+  if (!taken.insert(output.FileIdentity()).second) {
+    output.Abort();
+    return false;
+  }
+  if (output.GetLength() > 0) output.SetLength(0);
+  return true;
+}
+
+}  // namespace
+
+CString CFileSplitter::ListPath(const CBlockReader& reader, const SplitOptions& options) {
+  return InFolder(FolderOf(CFile::FullPathFor(options.OutputName(1).c_str())),
+                  NameOf(reader.SourcePath()) + ".sha256");
+}
+
+bool CFileSplitter::Prepare(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
+                            Existing& existing, JobProgress& progress) {
+  const uint64_t size = reader.FileSize();
+  // Only a long walk reports at all: most are over before the first question.
+  bool begun = false;
+  auto keepGoing = [&](uint64_t done) {
+    if (!begun) progress.Begin(size);
+    begun = true;
+    return progress.Advance(done);
+  };
+  if (options.atLineEnds && options.mode == EqualSize) {
+    CBlockReader::SourceProbe probe(reader);
+    LineCuts cuts = CutsFor(probe, size, options, plan);
+    uint64_t count = 0;
+    uint64_t end = 0;
+    while (cuts.Next(&end)) {
+      if (++count % askEvery == 0 && !keepGoing(end)) return false;
+    }
+    plan.count = count;
+  }
+  // Files the split would replace: not the source, which refuses to open,
+  // nor a device or a folder, nor one file twice under two names.
+  IdentitySet seen{reader.SourceIdentity()};
+  auto look = [&](const CString& name) {
+    const CString path = CFile::FullPathFor(name.c_str());
+    CFile::Identity identity;
+    if (!CFile::IdentityOf(path.c_str(), &identity) || !seen.insert(identity).second) return;
+    if (existing.count++ == 0) existing.first = path;
+  };
+  for (uint64_t number = 1; number <= plan.count; ++number) {
+    look(options.OutputName(number));
+    if (number % askEvery == 0 && !keepGoing(0)) return false;
+  }
+  if (options.writeChecksums) look(ListPath(reader, options));
+  return true;
+}
+
 CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const SplitOptions& options,
                                                const SplitPlan& plan, JobProgress& progress) {
   const uint64_t size = reader.FileSize();
   progress.Begin(size);
   reader.Rewind();
   CBlockReader::PieceRun pieces(reader);
+  CBlockReader::SourceProbe probe(reader);
+  std::optional<LineCuts> cuts;
+  if (options.atLineEnds) cuts.emplace(CutsFor(probe, size, options, plan));
+  std::optional<PartHasher> hasher;
+  if (options.writeChecksums) hasher.emplace(plan.count);
+  // The source and every part written so far: none may be opened again as a part.
+  IdentitySet taken{reader.SourceIdentity()};
+  std::vector<CString> names;
+  if (hasher) names.reserve(static_cast<size_t>(plan.count));
   uint64_t copied = 0;
+  CFile output;
+  CString name;
+  CString path;  // of the part being written, or the last one
+  uint64_t number = 0;
+  // Closes and deletes the part being written, or the last one written.
+  auto deletePart = [&] {
+    // Its bytes are thrown away, so a failing close loses nothing.
+    output.Abort();
+    CFileException error;
+    if (!CFile::Remove(path.c_str(), &error)) throw error;
+    m_cancelledPart = name;
+    m_cancelledNumber = number;
+    return Copied::stopped;
+  };
   for (uint64_t index = 0; index < plan.count; ++index) {
-    const uint64_t number = index + 1;
-    const CString name = options.OutputName(number);
+    number = index + 1;
+    name = options.OutputName(number);
     progress.BeginPart(number, plan.count, name);
-    CFile output;
-    if (!output.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+    if (!OpenOutput(output, name, taken)) {
       // The message's box, once the run is over, shows the window as the run left it.
       pieces.Settle();
       return Copied::outputOpenFailed;
     }
+    path = output.GetFilePath();
+    if (hasher) {
+      hasher->StartPart();
+      names.push_back(NameOf(path));
+    }
     pieces.StartPart();
     // What the source has left for this part: nothing is read past its end.
-    const uint64_t part = std::min(plan.target, size - copied);
+    uint64_t part = std::min(plan.target, size - copied);
+    if (cuts) {
+      uint64_t end = copied;
+      part = cuts->Next(&end) ? end - copied : 0;
+    }
     uint64_t written = 0;
     do {
       // Asked once the part is open and before each read, never after its
       // last: a stop always finds this part unfinished.
-      if (!progress.Advance(copied)) {
-        // Its bytes are thrown away, so a failing close loses nothing.
-        const CString path = output.GetFilePath();
-        output.Abort();
-        CFileException error;
-        if (!CFile::Remove(path.c_str(), &error)) throw error;
-        m_cancelledPart = name;
-        m_cancelledNumber = number;
-        return Copied::stopped;
-      }
+      if (!progress.Advance(copied)) return deletePart();
       if (part == 0) break;
       const uint32_t count = pieces.Read(static_cast<uint32_t>(
           std::min<uint64_t>(CBlockReader::PieceRun::pieceSize, part - written)));
       if (count == 0) break;
+      if (hasher) hasher->Feed(pieces.Data(), count);
       output.Write(pieces.Data(), count);
       written += count;
       copied += count;
     } while (written < part);
     // A thrown error closes the part in CFile's destructor instead.
     output.Close();
+  }
+  if (hasher) {
+    // A part is done once it is hashed too: until then a stop undoes the last.
+    if (!hasher->Finish([&] { return progress.Advance(copied); })) return deletePart();
+    CFile list;
+    if (!OpenOutput(list, ListPath(reader, options), taken)) {
+      pieces.Settle();
+      return Copied::outputOpenFailed;
+    }
+    CString text;
+    for (size_t i = 0; i < names.size(); ++i) {
+      text += Sha256::Hex(hasher->Digests()[i]);
+      text += "  ";
+      text += names[i];
+      text += '\n';
+      if (text.size() >= CBlockReader::PieceRun::pieceSize) {
+        list.Write(text.data(), static_cast<uint32_t>(text.size()));
+        text.clear();
+      }
+    }
+    list.Write(text.data(), static_cast<uint32_t>(text.size()));
+    list.Close();
   }
   // Every part is whole: a stop asked for now comes too late to undo any.
   progress.Advance(copied);

@@ -10,7 +10,9 @@
 #include "SplitOptions.h"
 #include "SplitterOwner.h"
 
-enum class SplitResult { failure, success, cancelled };
+// declined: nothing was written, at the user's word (No to replacing files,
+// or Cancel before the first part); the view should stay as it was.
+enum class SplitResult { failure, success, cancelled, declined };
 
 // The parts a run writes: count files, each given the same target size
 // (the last ones may hold less, or nothing, when the source runs out first).
@@ -27,16 +29,25 @@ class CFileSplitter {
   explicit CFileSplitter(SplitterOwner& owner);
 
   // Checks the options against the open source, showing the message that
-  // refuses them, then copies the parts inside runner.Run, reading the source
-  // through the reader in pieces of PieceRun::pieceSize bytes. The owner is
-  // busy for the whole run and hears nothing from inside runner.Run: a part
-  // that cannot be opened ends the run, and its message comes once
-  // runner.Run has returned. The progress hears of the source's size, of each
-  // part as it starts, and of the bytes copied so far before each read and
-  // once more at the end. A stop closes and deletes the part being written
-  // (the parts before it stay as written) and makes the run cancelled. File
-  // errors are not caught here: the part being written is closed and the
-  // error goes on to the caller.
+  // refuses them. Then works out the parts (a split at line ends reads
+  // around each cut) and which files of those names exist already, inside a
+  // first runner.Run when that walk may take a while; the owner is asked
+  // before any of them is replaced. The
+  // parts are then copied inside a second runner.Run, reading the source
+  // through the reader in pieces of PieceRun::pieceSize bytes, with their
+  // checksums worked out beside the copy when asked for, and the checksum
+  // list written last. The owner is busy for the whole run and hears nothing
+  // from inside runner.Run: a part that cannot be opened ends the run, and
+  // its message comes once runner.Run has returned. An output that is the
+  // source or an earlier output of the same run, by whatever name or link,
+  // fails to open before anything in it is cut. The progress hears of the
+  // source's size, of each part as it starts, and of the bytes copied so far
+  // before each read and once more at the end. A stop closes and deletes the
+  // part being written (the parts before it stay as written) and makes the
+  // run cancelled; while the last checksums are still being worked out, the
+  // last part counts as the one being written. File errors are not caught
+  // here: the part being written is closed and the error goes on to the
+  // caller.
   SplitResult Run(CBlockReader& reader, const SplitOptions& options, JobRunner& runner);
   // Runs the copy on the spot.
   SplitResult Run(CBlockReader& reader, const SplitOptions& options);
@@ -47,14 +58,28 @@ class CFileSplitter {
   uint64_t CancelledPartNumber() const { return m_cancelledNumber; }
 
   // Checks the options against a source of sourceSize bytes, in the order a
-  // run reports them, and works out the parts they ask for.
+  // run reports them, and works out the parts they ask for (at line ends,
+  // the count is known only once the cuts are found, and may differ).
   static SplitPlan Plan(const SplitOptions& options, uint64_t sourceSize);
 
  private:
   enum class Copied { all, outputOpenFailed, stopped };
+  // What the split is about to replace: the first such file in the order of
+  // writing (full path), and how many there are.
+  struct Existing {
+    CString first;
+    uint64_t count = 0;
+  };
 
+  // Counts the parts of a split at line ends, and finds the files the split
+  // would replace. False when stopped.
+  bool Prepare(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
+               Existing& existing, JobProgress& progress);
   Copied CopyParts(CBlockReader& reader, const SplitOptions& options, const SplitPlan& plan,
                    JobProgress& progress);
+  // The checksum list's full path: the source's name and ".sha256", in the
+  // first part's folder.
+  static CString ListPath(const CBlockReader& reader, const SplitOptions& options);
 
   SplitterOwner& m_owner;
   CString m_cancelledPart;

@@ -22,6 +22,10 @@ struct SplitOptions {
   int32_t incrementer = 1;
   uint32_t fileCount = 0;
   CString extension = ".txt";
+  // Beside the parts, a list of their SHA-256 digests as sha256sum writes one.
+  bool writeChecksums = false;
+  // Every part ends just after a line feed (but for a line too long for a part).
+  bool atLineEnds = false;
 
   // Name of the k-th output file (k = 1, 2, ...): mask, k * incrementer in
   // decimal, extension. The number is worked out in 64 bits, so it never wraps

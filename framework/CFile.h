@@ -7,23 +7,44 @@
 // every other failure is thrown as a CFileException naming the file's full path.
 // The Win32 backend is the product; the POSIX backend exists so that the core
 // and its tests also run natively, and behaves the same: an open refuses every
-// other open of the same file, by any path, while it is held; only disk files
-// open; a read-only file does not open for writing.
+// other open of the same file, by any path, while it is held (readers opened
+// with shareDenyWrite admit each other alone); only disk files open; a
+// read-only file does not open for writing.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "CFileException.h"
 #include "CString.h"
 
 class CFile {
  public:
-  // Every open is exclusive: shareExclusive only says so at the call.
+  // Every open is exclusive unless it says shareDenyWrite: shareExclusive
+  // only says so at the call.
   enum OpenFlags : unsigned {
     modeRead = 0x0000,
     modeWrite = 0x0001,
     shareExclusive = 0x0010,  // nobody else may open the file while we hold it
     modeCreate = 0x1000,      // create the file, or truncate it if it exists
+    // With modeCreate: an existing file is opened as it stands, untruncated,
+    // so that the caller can look at what it is (Identity) before SetLength(0).
+    modeNoTruncate = 0x2000,
+    // For reading: others may read the file meanwhile, nobody may write it
+    // (and the file is not opened while anyone writes it).
+    shareDenyWrite = 0x0020,
+  };
+
+  // Which file an open handle or a path leads to, whatever the spelling of
+  // its path or the link it was reached through: two equal identities are
+  // one file. The zero identity is none.
+  struct Identity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const Identity& other) const {
+      return volume == other.volume && index == other.index;
+    }
+    bool operator!=(const Identity& other) const { return !(*this == other); }
   };
 
   CFile() = default;
@@ -53,6 +74,12 @@ class CFile {
   // anyone. On Win32 a name Open refuses as badPath is refused here as well.
   static bool Remove(const char* path, CFileException* error = nullptr);
 
+  // Gives the file at from the name to, replacing a file of that name, both
+  // named as Open names paths (same folder, or at least the same volume).
+  // False when it is not done, the cause in *error (naming to): a file at
+  // to that is held open by anyone, or read-only, stays as it was.
+  static bool Rename(const char* from, const char* to, CFileException* error = nullptr);
+
   // Makes the folder of fullPath (everything up to its last separator, so a
   // drive root stays a root) the one relative paths are opened in. A path
   // without a folder changes nothing. False when the folder cannot be entered;
@@ -64,6 +91,23 @@ class CFile {
   // (relative names resolved against the folder entered last); path itself
   // when it cannot be made full.
   static CString FullPathFor(const char* path);
+
+  // The identity of the disk file at path (named as Open names it), found
+  // without reading or writing it, so also for a file someone holds
+  // exclusively. False when there is no file there, or it is no disk file (a
+  // folder, a device, a pipe).
+  static bool IdentityOf(const char* path, Identity* identity);
+  // The names (no folder) of the files and folders in folder, named as Open
+  // names paths, "." and ".." left out, in no set order; false when the folder
+  // cannot be listed.
+  static bool NamesIn(const char* folder, std::vector<CString>* names);
+
+  // Of the open file (the zero identity when none is open).
+  Identity FileIdentity() const;
+  // Sets the file's length, cutting it or padding it with zero bytes; the
+  // offset stays where it was. Throws on failure.
+  void SetLength(uint64_t length);
+  uint64_t GetLength() const;
 
   // Reads up to count bytes at the current offset; 0 at the end of the file.
   uint32_t Read(void* buffer, uint32_t count);

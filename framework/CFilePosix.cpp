@@ -1,8 +1,11 @@
 // The POSIX backend: the same observable behaviour as the Win32 one, so that
 // the core and its tests run natively. Paths are bytes, handed to the system
 // as they come (the program's UTF-8), at any length it takes. Windows' share
-// mode 0 is imitated with flock(), which conflicts between any two opens of
-// the same file, even in one process and through different hard links.
+// modes are imitated with flock(), whose locks conflict between any two opens
+// of the same file, even in one process and through different hard links:
+// share mode 0 is an exclusive lock, a reader that lets others read (and only
+// read) a shared one.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -97,13 +100,23 @@ int OpenWithoutBlocking(const CString& path, int flags) {
   return fd;
 }
 
-// Takes the lock that stands for an open without sharing; 0, or the error.
-int LockExclusive(int fd) {
+// Takes the lock that stands for an open's sharing (LOCK_EX: none, LOCK_SH:
+// reading only); 0, or the error.
+int LockFor(int fd, int operation) {
   int locked;
   do {
-    locked = flock(fd, LOCK_EX | LOCK_NB);
+    locked = flock(fd, operation | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   return locked == 0 ? 0 : errno;
+}
+
+int LockExclusive(int fd) { return LockFor(fd, LOCK_EX); }
+
+CFile::Identity IdentityFrom(const struct stat& info) {
+  CFile::Identity identity;
+  identity.volume = static_cast<uint64_t>(info.st_dev);
+  identity.index = static_cast<uint64_t>(info.st_ino);
+  return identity;
 }
 
 // What Windows (and Wine, which shows such a file as read-only) makes of the
@@ -113,6 +126,35 @@ bool IsReadOnly(const struct stat& info) {
 }
 
 }  // namespace
+
+bool CFile::Rename(const char* from, const char* to, CFileException* error) {
+  const CString fromPath = (from && from[0]) ? FullPathOf(from) : CString();
+  const CString toPath = (to && to[0]) ? FullPathOf(to) : CString();
+  auto fail = [&](CFileException::Cause cause, int osError) {
+    if (error) *error = CFileException(cause, osError, toPath);
+    return false;
+  };
+  if (fromPath.empty() || toPath.empty()) return fail(CFileException::badPath, ENOENT);
+  // As Windows: a file in the way that someone holds, or that is read-only,
+  // is not replaced. Its lock is held until the name has moved.
+  int fd = OpenWithoutBlocking(toPath, O_RDONLY);
+  if (fd >= 0) {
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && IsReadOnly(info)) {
+      close(fd);
+      return fail(CFileException::accessDenied, EACCES);
+    }
+    if (const int lockError = LockExclusive(fd); lockError != 0) {
+      close(fd);
+      return fail(FileCauseFromOsError(lockError), lockError);
+    }
+  }
+  const bool renamed = rename(fromPath.c_str(), toPath.c_str()) == 0;
+  const int renameError = errno;
+  if (fd >= 0) close(fd);
+  if (renamed) return true;
+  return fail(FileCauseFromOsError(renameError), renameError);
+}
 
 bool CFile::Remove(const char* path, CFileException* error) {
   const CString fullPath = (path && path[0]) ? FullPathOf(path) : CString();
@@ -214,13 +256,17 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   }
 
   // Exclusive, as Windows' share mode 0: it collides with every other open.
-  if (const int lockError = LockExclusive(fd); lockError != 0) {
+  // A reader that lets others read shares its lock with readers like it; a
+  // writer never shares, since nobody else's open lets anyone write.
+  const bool sharedRead = !writing && (flags & shareDenyWrite) != 0;
+  if (const int lockError = LockFor(fd, sharedRead ? LOCK_SH : LOCK_EX); lockError != 0) {
     return failClosing(FileCauseFromOsError(lockError), lockError);
   }
 
   // Only a file with content is truncated: on ext4 a truncation to zero makes
   // the next close flush the whole file, which a new part need not wait for.
-  if (create && info.st_size > 0 && ftruncate(fd, 0) != 0) {
+  const bool truncate = create && (flags & modeNoTruncate) == 0;
+  if (truncate && info.st_size > 0 && ftruncate(fd, 0) != 0) {
     const int truncateError = errno;
     return failClosing(FileCauseFromOsError(truncateError), truncateError);
   }
@@ -313,4 +359,63 @@ bool CFile::IsOpen() const { return m_fd >= 0; }
 
 CString CFile::FullPathFor(const char* path) {
   return path == nullptr || path[0] == '\0' ? CString() : ::FullPathOf(path);
+}
+
+bool CFile::IdentityOf(const char* path, Identity* identity) {
+  if (path == nullptr || path[0] == '\0') return false;
+  struct stat info;
+  if (stat(FullPathOf(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (identity) *identity = IdentityFrom(info);
+  return true;
+}
+
+bool CFile::NamesIn(const char* folder, std::vector<CString>* names) {
+  if (folder == nullptr || folder[0] == '\0') return false;
+  DIR* listing = opendir(FullPathOf(folder).c_str());
+  if (!listing) return false;
+  std::vector<CString> found;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (!entry) break;
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    found.emplace_back(name);
+  }
+  const bool complete = errno == 0;
+  closedir(listing);
+  if (!complete) return false;
+  if (names) *names = std::move(found);
+  return true;
+}
+
+CFile::Identity CFile::FileIdentity() const {
+  if (m_fd < 0) return Identity();
+  struct stat info;
+  if (fstat(m_fd, &info) != 0) ThrowOsError(errno);
+  return IdentityFrom(info);
+}
+
+void CFile::SetLength(uint64_t length) {
+  if (m_fd < 0) Throw(CFileException::invalidFile, EBADF);
+  if (length > static_cast<uint64_t>(INT64_MAX)) ThrowOsError(EFBIG);
+  int cut;
+  do {
+    cut = ftruncate(m_fd, static_cast<off_t>(length));
+  } while (cut != 0 && errno == EINTR);
+  if (cut != 0) {
+    const int truncateError = errno;
+    // The length is in range, so EINVAL is Linux refusing a handle opened for
+    // reading, which Windows refuses as access denied.
+    Throw(
+        truncateError == EINVAL ? CFileException::accessDenied : TransferCause(m_fd, truncateError),
+        truncateError);
+  }
+}
+
+uint64_t CFile::GetLength() const {
+  if (m_fd < 0) Throw(CFileException::invalidFile, EBADF);
+  struct stat info;
+  if (fstat(m_fd, &info) != 0) ThrowOsError(errno);
+  return static_cast<uint64_t>(info.st_size);
 }

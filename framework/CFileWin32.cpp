@@ -156,7 +156,7 @@ bool IsFolder(const std::wstring& full) {
 // wanted even when the path names no file; none, or the cause and the system
 // error when it names none.
 CFileException::Cause ResolvePath(const char* path, std::wstring& systemPath, CString& fullPath,
-                                  DWORD* osError) {
+                                  DWORD* osError, std::wstring* wideFullPath = nullptr) {
   if (!path || !path[0]) {
     *osError = ERROR_PATH_NOT_FOUND;
     return CFileException::badPath;
@@ -179,7 +179,16 @@ CFileException::Cause ResolvePath(const char* path, std::wstring& systemPath, CS
     return CFileException::badPath;
   }
   systemPath = SystemFormOf(wideFull);
+  if (wideFullPath) *wideFullPath = wideFull;
   return CFileException::none;
+}
+
+CFile::Identity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& information) {
+  CFile::Identity identity;
+  identity.volume = information.dwVolumeSerialNumber;
+  identity.index =
+      (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return identity;
 }
 
 }  // namespace
@@ -218,10 +227,12 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     }
   }
 
-  // Share mode 0: every open is exclusive.
-  const HANDLE handle = CreateFileW(systemPath.c_str(), writing ? GENERIC_WRITE : GENERIC_READ, 0,
-                                    nullptr, (flags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Share mode 0 unless others may read: no open of ours lets anyone write.
+  const DWORD share = (flags & shareDenyWrite) ? FILE_SHARE_READ : 0;
+  DWORD disposition = OPEN_EXISTING;
+  if (flags & modeCreate) disposition = (flags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
+  const HANDLE handle = CreateFileW(systemPath.c_str(), writing ? GENERIC_WRITE : GENERIC_READ,
+                                    share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD openError = GetLastError();
     return fail(FileCauseFromOsError(static_cast<long>(openError)), openError);
@@ -238,6 +249,22 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   m_handle = handle;
   m_fullPath = std::move(fullPath);
   return true;
+}
+
+bool CFile::Rename(const char* from, const char* to, CFileException* error) {
+  std::wstring fromSystem, toSystem;
+  CString fromFull, toFull;
+  DWORD osError = 0;
+  CFileException::Cause cause = ResolvePath(from, fromSystem, fromFull, &osError);
+  if (cause == CFileException::none) cause = ResolvePath(to, toSystem, toFull, &osError);
+  if (cause == CFileException::none &&
+      !MoveFileExW(fromSystem.c_str(), toSystem.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    osError = GetLastError();
+    cause = FileCauseFromOsError(static_cast<long>(osError));
+  }
+  if (cause == CFileException::none) return true;
+  if (error) *error = CFileException(cause, static_cast<long>(osError), toFull);
+  return false;
 }
 
 bool CFile::Remove(const char* path, CFileException* error) {
@@ -342,4 +369,88 @@ CString CFile::FullPathFor(const char* path) {
   DWORD error = 0;
   const std::wstring full = ::FullPathOf(Wide(path), &error);
   return error != 0 || full.empty() ? CString(path) : Utf8(full);
+}
+
+bool CFile::IdentityOf(const char* path, Identity* identity) {
+  std::wstring systemPath;
+  CString fullPath;
+  DWORD osError = 0;
+  if (ResolvePath(path, systemPath, fullPath, &osError) != CFileException::none) return false;
+  // Asking for the attributes alone, sharing everything, collides with no
+  // other open, not even one that shares nothing. Without backup semantics a
+  // folder does not open at all.
+  const HANDLE handle = CreateFileW(systemPath.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool found = GetFileType(handle) == FILE_TYPE_DISK &&
+                     GetFileInformationByHandle(handle, &information) &&
+                     !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(handle);
+  if (found && identity) *identity = IdentityFrom(information);
+  return found;
+}
+
+bool CFile::NamesIn(const char* folder, std::vector<CString>* names) {
+  std::wstring systemPath;
+  CString fullPath;
+  DWORD osError = 0;
+  std::wstring wideFull;
+  if (ResolvePath(folder, systemPath, fullPath, &osError, &wideFull) != CFileException::none) {
+    return false;
+  }
+  // The pattern, not the folder, is what must fit the system's limit.
+  std::wstring pattern = wideFull;
+  if (pattern.back() != L'\\') pattern.push_back(L'\\');
+  pattern.push_back(L'*');
+
+  std::vector<CString> found;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(SystemFormOf(pattern).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) {
+    // Only a drive's root can hold nothing at all, not even "." and "..".
+    if (GetLastError() != ERROR_FILE_NOT_FOUND || !IsFolder(wideFull)) return false;
+  } else {
+    do {
+      const wchar_t* name = entry.cFileName;
+      if (std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0) continue;
+      found.push_back(Utf8(name));
+    } while (FindNextFileW(search, &entry));
+    const DWORD searchError = GetLastError();
+    FindClose(search);
+    if (searchError != ERROR_NO_MORE_FILES) return false;
+  }
+  if (names) *names = std::move(found);
+  return true;
+}
+
+CFile::Identity CFile::FileIdentity() const {
+  if (!m_handle) return Identity();
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(AsHandle(m_handle), &information)) ThrowOsError(GetLastError());
+  return IdentityFrom(information);
+}
+
+void CFile::SetLength(uint64_t length) {
+  if (!m_handle) Throw(CFileException::invalidFile, ERROR_INVALID_HANDLE);
+  // Sets the end without moving the file pointer, which m_position mirrors.
+  FILE_END_OF_FILE_INFO end;
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFileInformationByHandle(AsHandle(m_handle), FileEndOfFileInfo, &end, sizeof end)) {
+    const DWORD setError = GetLastError();
+    // Windows refuses a handle opened for reading as access denied; Wine
+    // passes on Linux's refusal, an invalid parameter, for a length in range.
+    if (setError == ERROR_INVALID_PARAMETER && end.EndOfFile.QuadPart >= 0) {
+      Throw(CFileException::accessDenied, static_cast<long>(setError));
+    }
+    ThrowOsError(setError);
+  }
+}
+
+uint64_t CFile::GetLength() const {
+  if (!m_handle) Throw(CFileException::invalidFile, ERROR_INVALID_HANDLE);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(m_handle), &size)) ThrowOsError(GetLastError());
+  return static_cast<uint64_t>(size.QuadPart);
 }

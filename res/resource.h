@@ -14,6 +14,7 @@
 #define IDC_END 4
 #define IDC_BEGINNING 5
 #define IDC_SPLIT 6
+#define IDC_JOIN 7
 #define IDC_BROWSE 1002
 #define IDC_SET 1005
 #define IDC_GO 1007
@@ -40,6 +41,8 @@
 #define IDC_MASK 1014
 #define IDC_INCREMENTER 1015
 #define IDC_EXTENSION 1016
+#define IDC_CHECKSUMS 1022
+#define IDC_LINE_ENDS 1023
 
 // About box (dialog, strings, controls) and its system-menu command.
 // IDC_LINK and IDC_BUILD share 1013 and 1014 with IDC_FILECOUNT and IDC_MASK
@@ -94,5 +97,16 @@
 #define IDS_MINUTES 123
 #define IDS_HOURS 124
 #define IDS_SPLITTING_REASON 125
+
+// Asking before a split replaces files, and joining the parts again.
+#define IDS_REPLACE_ONE 126
+#define IDS_REPLACE_MANY 127
+#define IDS_JOIN_TITLE 128
+#define IDS_JOIN_SAVE_TITLE 129
+#define IDS_JOINING 130
+#define IDS_JOIN_INTO_PART 131
+#define IDS_JOIN_MISSING 132
+#define IDS_JOIN_DAMAGED 133
+#define IDS_JOINED 134
 
 #endif

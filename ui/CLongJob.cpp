@@ -246,8 +246,9 @@ void CLongJob::OpenWindow(Progress& progress) {
   m_dialog = std::make_unique<CProgressDlg>([this] {
     if (m_progress != nullptr) m_progress->m_stop = true;
   });
-  if (!m_dialog->Open(&m_window,
-                      LoadResourceString(m_kind == Kind::split ? IDS_SPLITTING : IDS_FINDING))) {
+  if (!m_dialog->Open(&m_window, LoadResourceString(m_kind == Kind::split  ? IDS_SPLITTING
+                                                    : m_kind == Kind::join ? IDS_JOINING
+                                                                           : IDS_FINDING))) {
     m_dialog.reset();
     return;
   }
@@ -263,7 +264,7 @@ void CLongJob::Refresh(Progress& progress, ULONGLONG now) {
   }
   const double rate = progress.Rate(now, done);
   if (!m_dialog) return;
-  m_dialog->SetStep(m_kind == Kind::split
+  m_dialog->SetStep(m_kind != Kind::find
                         ? progress.PartStep()
                         : FillIn(LoadResourceString(IDS_SEARCHING_STEP), {m_subject}));
   m_dialog->SetAmounts(done, total, rate);

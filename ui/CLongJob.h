@@ -22,7 +22,7 @@ class CTaskbarProgress;
 
 class CLongJob final : public JobRunner {
  public:
-  enum class Kind { split, find };
+  enum class Kind { split, find, join };
 
   // window: the viewer, whose procedure sends every message through Dispatch.
   explicit CLongJob(CWnd& window);
@@ -31,7 +31,9 @@ class CLongJob final : public JobRunner {
   CLongJob& operator=(const CLongJob&) = delete;
 
   // Says what the next Run is: a split of the file named subject (its name
-  // without the folder), or a Find of the text subject. counterId: a box of
+  // without the folder), a Find of the text subject, or a join into the
+  // file named subject. A join, like a Find, lets the session end: a
+  // cancel deletes its incomplete output. counterId: a box of
   // the window that counts the bytes done, a few times a second (0 for none);
   // its own change notes are let through during the job.
   void Prepare(Kind kind, const CString& subject, int counterId = 0);

@@ -28,6 +28,8 @@ void CSplitDlg::DoDataExchange(CDataExchange* pDX) {
                 SplitOptions::maxIncrementer);
   DDX_Text(pDX, IDC_FILECOUNT, m_options.fileCount);
   DDX_Text(pDX, IDC_EXTENSION, m_options.extension);
+  DDX_Check(pDX, IDC_CHECKSUMS, m_options.writeChecksums);
+  DDX_Check(pDX, IDC_LINE_ENDS, m_options.atLineEnds);
 }
 
 BOOL CSplitDlg::OnInitDialog() {

@@ -6,27 +6,27 @@
 #include "CDataExchange.h"
 #include "CFile.h"
 #include "CFileDialog.h"
+#include "CFileJoiner.h"
 #include "CMenu.h"
 #include "CPaintDC.h"
 #include "CSplitDlg.h"
 #include "CWinApp.h"
 #include "FillIn.h"
 #include "MessageBox.h"
+#include "PathParts.h"
 #include "ResourceString.h"
 #include "WideText.h"
 #include "resource.h"
 
 namespace {
 
-// The file's name without its folder.
-CString NameOf(const CString& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == CString::npos ? path : path.substr(slash + 1);
-}
-
 const char kFilter[] =
     "Text Files (*.txt)|*.txt|Data Files (*.dat)|*.dat|Batch Files (*.bat)|*.bat|"
     "All Files (*.*)|*.*||";
+
+// Any part of a set, or its checksum list.
+const char kJoinFilter[] = "All Files (*.*)|*.*|Checksum Lists (*.sha256)|*.sha256||";
+const char kJoinedFilter[] = "All Files (*.*)|*.*||";
 
 // Hide the read-only box, the folder must exist, prompt on overwrite (which
 // the platform applies to save dialogs only). A missing file in an existing
@@ -54,6 +54,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnSet>(IDC_SET),
       Map::Command<&CViewerDlg::OnGo>(IDC_GO),
       Map::Command<&CViewerDlg::OnSplit>(IDC_SPLIT),
+      Map::Command<&CViewerDlg::OnJoin>(IDC_JOIN),
       Map::Command<&CViewerDlg::OnFind>(ID_FIND),
       Map::Command<&CViewerDlg::OnFindNext>(ID_FIND_NEXT),
       Map::Command<&CViewerDlg::OnFindPrevious>(ID_FIND_PREVIOUS),
@@ -196,6 +197,8 @@ void CViewerDlg::OnSplit() {
   } runner(*this);
   m_job.Prepare(CLongJob::Kind::split, NameOf(m_reader.m_path), IDC_POSITION);
   const SplitResult result = splitter.Run(m_reader, dialog.m_options, runner);
+  // Nothing was written: the view stays as it was.
+  if (result == SplitResult::declined) return;
   // Closing the window stops a split without a word.
   if (result == SplitResult::cancelled && !m_job.StoppedForClose()) ShowSplitCancelled(splitter);
   // Not reached when a file error ended the split: the window then keeps
@@ -204,6 +207,60 @@ void CViewerDlg::OnSplit() {
     m_reader.Rewind();
     m_reader.Next();
   }
+}
+
+void CViewerDlg::OnJoin() {
+  // Neither dialog moves the current folder, where a split writes its parts.
+  const std::wstring title = Wide(LoadResourceString(IDS_JOIN_TITLE));
+  CFileDialog choose(TRUE, nullptr, "",
+                     OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR,
+                     kJoinFilter, this);
+  choose.m_ofn.lpstrTitle = title.c_str();
+  if (choose.DoModal() != IDOK) return;
+  const JoinSet set = FindJoinSet(choose.GetPathName());
+
+  const std::wstring saveTitle = Wide(LoadResourceString(IDS_JOIN_SAVE_TITLE));
+  const std::wstring folder = Wide(set.folder);
+  CFileDialog save(FALSE, nullptr, set.defaultName.c_str(),
+                   OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR,
+                   kJoinedFilter, this);
+  save.m_ofn.lpstrTitle = saveTitle.c_str();
+  if (!folder.empty()) save.m_ofn.lpstrInitialDir = folder.c_str();
+  if (save.DoModal() != IDOK) return;
+  const CString output = save.GetPathName();
+
+  m_job.Prepare(CLongJob::Kind::join, NameOf(output));
+  CFileJoiner joiner;
+  // A file error ends the command here, with the framework's box.
+  const JoinOutcome outcome = joiner.Join(set, output, m_job);
+  switch (outcome.kind) {
+    case JoinOutcome::Kind::joined:
+      AfxMessageBox(
+          FillIn(LoadResourceString(IDS_JOINED), {std::to_string(outcome.parts), output}).c_str(),
+          MB_OK | MB_ICONINFORMATION);
+      break;
+    case JoinOutcome::Kind::cancelled:
+      break;
+    case JoinOutcome::Kind::missingPart:
+      m_job.ShowError();
+      AfxMessageBox(FillIn(LoadResourceString(IDS_JOIN_MISSING), {outcome.name}).c_str());
+      break;
+    case JoinOutcome::Kind::damagedPart:
+      m_job.ShowError();
+      AfxMessageBox(FillIn(LoadResourceString(IDS_JOIN_DAMAGED), {outcome.name}).c_str());
+      break;
+    case JoinOutcome::Kind::outputIsPart:
+      AfxMessageBox(IDS_JOIN_INTO_PART);
+      break;
+  }
+}
+
+bool CViewerDlg::ConfirmReplace(const CString& name, uint64_t others, const CString& folder) {
+  FlushHeldPush();
+  const CString text = others == 0 ? FillIn(LoadResourceString(IDS_REPLACE_ONE), {name, folder})
+                                   : FillIn(LoadResourceString(IDS_REPLACE_MANY),
+                                            {name, std::to_string(others), folder});
+  return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
 void CViewerDlg::PullFields() {

@@ -53,6 +53,10 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   // Called for "Split File": asks for the options, splits the open file and
   // shows its first block again.
   void OnSplit();
+  // Called for "Join Files": asks for a part (or its checksum list) and the
+  // joined file's name, and puts the parts back together. The file shown
+  // stays open.
+  void OnJoin();
   // Called for Ctrl+F and the system menu's Find entry, F3 and Shift+F3.
   void OnFind() { m_find.Ask(); }
   void OnFindNext() { m_find.FindNext(); }
@@ -66,6 +70,7 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void PushFields() override;
   bool PushesHeld() const override { return m_holdPushes; }
   void ShowMessage(UserMessage message) override;
+  bool ConfirmReplace(const CString& name, uint64_t others, const CString& folder) override;
   void BeginBusy() override;
   void EndBusy() override;
   // Ends the system menu with a separator and the About entry.

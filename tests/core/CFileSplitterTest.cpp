@@ -304,7 +304,8 @@ TEST(Splitter, PartThatCannotBeOpenedShowsTheLastBlockBehindItsMessage) {
     for (const std::string& event : rig.window.events) {
       if (event != "pull" && event != "push") outside.push_back(event);
     }
-    EXPECT_EQ(outside, (Strings{"begin busy", "job begins", "job ends",
+    // The part exists, so the split asks first.
+    EXPECT_EQ(outside, (Strings{"begin busy", "question: File_2.txt", "job begins", "job ends",
                                 std::string("message: ") + kOutputOpen, "end busy"}));
     ASSERT_EQ(rig.window.atMessages.size(), 1u);
     EXPECT_TRUE(rig.window.atMessages[0].display == rig.bytes.substr(290000, 10000));

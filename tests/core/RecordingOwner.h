@@ -90,6 +90,20 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
     return "(no such message)";
   }
 
+  // The question about replacing files, as asked; answered with replaceAnswer.
+  struct Question {
+    std::string name;
+    uint64_t others;
+    std::string folder;
+  };
+  bool ConfirmReplace(const CString& name, uint64_t others, const CString& folder) override {
+    NoteThread();
+    Flush();
+    events.push_back("question: " + name);
+    questions.push_back({name, others, folder});
+    return replaceAnswer;
+  }
+
   void BeginBusy() override {
     NoteThread();
     events.push_back("begin busy");
@@ -105,6 +119,7 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
     pushes.clear();
     messages.clear();
     atMessages.clear();
+    questions.clear();
   }
 
   size_t Count(const std::string& event) const {
@@ -118,6 +133,8 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
   std::vector<Controls> pushes;  // the controls as each push left them
   std::vector<std::string> messages;
   std::vector<Controls> atMessages;  // the controls as each message found them
+  std::vector<Question> questions;
+  bool replaceAnswer = true;
   // As the window during a split: pushes only note that one is owed, and Flush
   // (or a message) makes it.
   bool holdPushes = false;

@@ -79,6 +79,70 @@ TEST_F(CFileIoTest, CreateTruncatesAnExistingFile) {
   EXPECT_EQ(FileSizeOf(path), 0u);
 }
 
+// Opened as it stands, so that it can be looked at before anything is lost;
+// a missing one is still made.
+TEST_F(CFileIoTest, CreateWithoutTruncatingKeepsAnExistingFile) {
+  constexpr unsigned kKeep = kOut | CFile::modeNoTruncate;
+  const std::string path = dir_.File("old.bin");
+  const std::string old = PatternBytes(1000, 2);
+  WriteBytes(path, old);
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), kKeep));
+  EXPECT_EQ(file.GetLength(), 1000u);
+  EXPECT_EQ(file.GetPosition(), 0u);
+  file.Write("abc", 3);
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), "abc" + old.substr(3));
+
+  const std::string missing = dir_.File("new.bin");
+  ASSERT_TRUE(file.Open(missing.c_str(), kKeep));
+  EXPECT_EQ(file.GetLength(), 0u);
+  file.Close();
+  EXPECT_TRUE(FileExists(missing));
+}
+
+// Cut or padded with zero bytes, past 4 GiB too, with the offset left where
+// it was: the next write lands there, wherever the end has gone.
+TEST_F(CFileIoTest, SetLengthCutsOrPadsAndLeavesTheOffset) {
+  const std::string path = dir_.File("length.bin");
+  const std::string bytes = PatternBytes(5000, 4);
+  constexpr uint64_t kPast4GiB = (uint64_t{1} << 32) + 7;
+  for (uint64_t length : {uint64_t{0}, uint64_t{3}, uint64_t{4999}, uint64_t{8192}, kPast4GiB}) {
+    SCOPED_TRACE(length);
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kOut));
+    file.Write(bytes.data(), 5000);
+    file.Seek(10);
+    file.SetLength(length);
+    EXPECT_EQ(file.GetLength(), length);
+    EXPECT_EQ(file.GetPosition(), 10u);
+    file.Write("Z", 1);
+    const uint64_t end = std::max<uint64_t>(length, 11);
+    EXPECT_EQ(file.GetLength(), end);
+    if (length > 8192) {
+      file.Close();
+      EXPECT_EQ(FileSizeOf(path), end);
+      continue;
+    }
+    file.Close();
+    std::string expected = bytes.substr(0, std::min<uint64_t>(length, 5000));
+    expected.resize(end, '\0');
+    expected[10] = 'Z';
+    EXPECT_EQ(ReadBytes(path), expected);
+  }
+}
+
+TEST_F(CFileIoTest, SetLengthNeedsAFileOpenForWriting) {
+  const std::string path = dir_.File("length.bin");
+  WriteBytes(path, "abc");
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), kIn));
+  ExpectThrows([&] { file.SetLength(1); }, CFileException::accessDenied, path);
+  EXPECT_EQ(file.GetLength(), 3u);
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), "abc");
+}
+
 TEST_F(CFileIoTest, ReadAtOrPastTheEndReturnsNothing) {
   const std::string empty = dir_.File("empty.bin");
   const std::string small = dir_.File("small.bin");
@@ -163,6 +227,9 @@ TEST_F(CFileIoTest, ClosedFileRefusesEveryTransfer) {
     ExpectThrows([&] { file.Write("x", 1); }, CFileException::invalidFile, c.path);
     ExpectThrows([&] { file.Seek(0); }, CFileException::invalidFile, c.path);
     ExpectThrows([&] { file.SeekToEnd(); }, CFileException::invalidFile, c.path);
+    ExpectThrows([&] { file.SetLength(0); }, CFileException::invalidFile, c.path);
+    ExpectThrows([&] { file.GetLength(); }, CFileException::invalidFile, c.path);
+    EXPECT_EQ(file.FileIdentity(), CFile::Identity());
     // Closing again is harmless.
     file.Close();
     file.Abort();

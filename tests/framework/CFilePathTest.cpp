@@ -130,8 +130,16 @@ TEST_F(CFilePathTest, PathsOfAnyLengthOpen) {
     CFile held;
     ASSERT_TRUE(held.Open(part.c_str(), kIn));
     ExpectOpenFails(part, kOut, CFileException::sharingViolation, part);
+    CFile::Identity identity;
+    EXPECT_TRUE(CFile::IdentityOf(part.c_str(), &identity));
+    EXPECT_EQ(identity, held.FileIdentity());
     held.Close();
     EXPECT_EQ(ReadBytes(part), "made here");
+
+    std::vector<CString> names;
+    EXPECT_TRUE(CFile::NamesIn(folder.c_str(), &names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<CString>{"part_1.bin", "source.bin"}));
   }
 }
 
@@ -285,6 +293,15 @@ TEST_F(CFilePathTest, RelativeNamesLandInTheEnteredFolder) {
     ExpectCreates("File_1.txt", "part", c.folder + "File_1.txt");
     EXPECT_EQ(ReadBytes(c.folder + "File_1.txt"), "part");
     ExpectOpenFails("missing.bin", kIn, CFileException::fileNotFound, c.folder + "missing.bin");
+
+    CFile::Identity relative;
+    CFile::Identity full;
+    EXPECT_TRUE(CFile::IdentityOf("File_1.txt", &relative));
+    EXPECT_TRUE(CFile::IdentityOf((c.folder + "File_1.txt").c_str(), &full));
+    EXPECT_EQ(relative, full);
+    std::vector<CString> names;
+    EXPECT_TRUE(CFile::NamesIn(".", &names));
+    EXPECT_NE(std::find(names.begin(), names.end(), "File_1.txt"), names.end());
   }
 }
 

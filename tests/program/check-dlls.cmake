@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.20)
 # Fails when the program imports a DLL that is not part of Windows itself.
 # Usage: cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> -P check-dlls.cmake
 set(system_dlls kernel32.dll user32.dll gdi32.dll comdlg32.dll comctl32.dll advapi32.dll
-                shell32.dll shlwapi.dll ole32.dll msvcrt.dll version.dll)
+                shell32.dll shlwapi.dll ole32.dll msvcrt.dll version.dll bcrypt.dll)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")

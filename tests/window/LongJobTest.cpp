@@ -717,6 +717,8 @@ TEST_F(LongJobTest, AnOutputOpenFailureAfterALongPartShowsItsMessageWithTheWindo
   HWND progressAtBox = nullptr;
   TBPFLAG stateAtBox = TBPF_NOPROGRESS;
   bool windowSeen = false;
+  // The file is there, so the split asks first; it may replace it.
+  boxes.AnswerNext([&](const CaughtBox& box) { BoxCatcher::Press(box.hWnd, IDYES); });
   boxes.AnswerNext([&](const CaughtBox& box) {
     progressAtBox = ProgressWindow();
     stateAtBox = taskbar.State();
@@ -736,8 +738,10 @@ TEST_F(LongJobTest, AnOutputOpenFailureAfterALongPartShowsItsMessageWithTheWindo
   ::SetFileAttributesW(Wide(blocked).c_str(), FILE_ATTRIBUTE_NORMAL);
 
   EXPECT_TRUE(windowSeen);
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  ExpectMessage(boxes.Boxes()[0], "Error opening output file. Terminating split sequence.", window);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "File_2.txt already exists in " + FolderAsShown(dir.Path()) + ". Replace it?");
+  ExpectMessage(boxes.Boxes()[1], "Error opening output file. Terminating split sequence.", window);
   EXPECT_EQ(progressAtBox, nullptr);
   EXPECT_EQ(stateAtBox, TBPF_ERROR);
   EXPECT_EQ(taskbar.State(), TBPF_NOPROGRESS);

@@ -56,8 +56,19 @@ const std::vector<TemplateControl> kControls = {
     {IDC_EXTENSION, "Edit", ".txt", {65, 99, 86, 12}, kBox},
     {kStaticId, "Static", "File Incrementer", {7, 119, 51, 8}, kLabel},
     {IDC_INCREMENTER, "Edit", "1", {65, 117, 86, 12}, kBox},
-    {IDOK, "Button", "Split", {25, 137, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {IDCANCEL, "Button", "Cancel", {81, 137, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
+    // Both off as the dialog opens.
+    {IDC_CHECKSUMS,
+     "Button",
+     "Write &checksums (SHA-256)",
+     {7, 135, 144, 10},
+     WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_LINE_ENDS,
+     "Button",
+     "Split at line &ends",
+     {7, 149, 144, 10},
+     WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDOK, "Button", "Split", {25, 165, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, "Button", "Cancel", {81, 165, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
 };
 
 class SplitDlgTest : public ::testing::Test {
@@ -79,7 +90,7 @@ TEST_F(SplitDlgTest, TemplateGivesTheControlsInOrderWithTheBoxesForNumbersDisabl
     const DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     EXPECT_EQ(style & wanted, wanted) << std::hex << style;
     EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u) << std::hex << style;
-    ExpectDialogSizeAndFont(window, 158, 158, "MS Sans Serif", 8);
+    ExpectDialogSizeAndFont(window, 158, 186, "MS Sans Serif", 8);
     ExpectControlsAsInTemplate(window, kControls);
 
     // The dialog opens the max-size box itself; the template has both number boxes disabled.

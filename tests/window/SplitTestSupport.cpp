@@ -1,11 +1,13 @@
 #include "SplitTestSupport.h"
-
+// After windows.h, which the header above brings in.
+#include <bcrypt.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "CWnd.h"
+#include "WideText.h"
 #include "resource.h"
 
 namespace {
@@ -97,6 +99,28 @@ FullDiskFolder::~FullDiskFolder() {
   ::SetCurrentDirectoryA(std::filesystem::temp_directory_path().string().c_str());
   std::error_code ignored;
   std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+  BCRYPT_ALG_HANDLE provider = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  unsigned char digest[32] = {};
+  const bool done =
+      BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&provider, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+      BCRYPT_SUCCESS(BCryptCreateHash(provider, &hash, nullptr, 0, nullptr, 0, 0)) &&
+      BCRYPT_SUCCESS(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                                    static_cast<ULONG>(bytes.size()), 0)) &&
+      BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
+  if (hash != nullptr) BCryptDestroyHash(hash);
+  if (provider != nullptr) BCryptCloseAlgorithmProvider(provider, 0);
+  EXPECT_TRUE(done) << "bcrypt gave no SHA-256";
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : digest) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
 }
 
 CreatedWindows::CreatedWindows() {

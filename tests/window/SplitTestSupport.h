@@ -3,6 +3,7 @@
 // SeenOptions: a SplitOptions record in a form tests compare and print.
 // Action: one thing a user does in the dialog: types into a box or clicks.
 // CreatedWindows: every window the thread creates while it lives, as created.
+// Sha256Hex: what the tests of checksums and joins compare with.
 #pragma once
 
 #include <windows.h>
@@ -71,6 +72,10 @@ class FullDiskFolder {
  private:
   std::string m_path;
 };
+
+// The SHA-256 of the bytes in lower-case hex, worked out by Windows' bcrypt
+// directly, apart from the program's own code.
+std::string Sha256Hex(const std::string& bytes);
 
 class CreatedWindows {
  public:

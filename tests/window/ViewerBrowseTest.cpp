@@ -319,6 +319,9 @@ TEST_F(ViewerBrowseTest, NamesInAnyScriptOpenAndSplitBesideThemselves) {
       for (const std::string& typedMask : {std::string(), mask}) {
         const std::string stem = typedMask.empty() ? "File_" : typedMask;
         splitInTwo(named.bytes.size(), typedMask);
+        // From the second source on, the parts of the one before are there.
+        if (i > 0)
+          boxes.AnswerNext([](const CaughtBox& box) { BoxCatcher::Press(box.hWnd, IDYES); });
         Click(IDC_SPLIT);
         EXPECT_EQ(ReadBytes(part(stem + "1.txt")) + ReadBytes(part(stem + "2.txt")), named.bytes)
             << "split under " << stem;
@@ -328,7 +331,20 @@ TEST_F(ViewerBrowseTest, NamesInAnyScriptOpenAndSplitBesideThemselves) {
     Close();
   });
   Run();
-  ExpectOnlyFileDialogs(std::size(kNamed));
+  std::vector<std::string> expectedBoxes;
+  for (size_t i = 0; i < std::size(kNamed); ++i) {
+    expectedBoxes.push_back("Open");
+    if (i == 0) continue;
+    for (const std::string stem : {std::string("File_"), mask}) {
+      expectedBoxes.push_back(stem + "1.txt and 1 other files of the split already exist in " +
+                              FolderAsShown(folder) + ". Replace them?");
+    }
+  }
+  std::vector<std::string> seenBoxes;
+  for (const CaughtBox& box : boxes.Boxes()) {
+    seenBoxes.push_back(box.caption == "Open" ? box.caption : box.text);
+  }
+  EXPECT_EQ(seenBoxes, expectedBoxes);
   std::vector<std::string> expectedNames = {"File_1.txt", "File_2.txt", mask + "1.txt",
                                             mask + "2.txt"};
   for (const Named& named : kNamed) expectedNames.push_back(named.name);

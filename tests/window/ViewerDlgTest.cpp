@@ -44,7 +44,9 @@ const std::vector<TemplateControl> kControls = {
     {IDC_FILESIZE, "Edit", "0", {357, 8, 68, 12}, kReadOnlyBox},
     {kStaticId, "Static", "Current Position", {304, 26, 50, 8}, kLabel},
     {IDC_POSITION, "Edit", "0", {357, 24, 68, 12}, kReadOnlyBox},
-    {IDC_SPLIT, "Button", "Split File", {278, 300, 50, 14}, kButton},
+    // Between "End" and "Split File", the same size as its neighbours.
+    {IDC_JOIN, "Button", "Join Files", {227, 300, 50, 14}, kButton},
+    {IDC_SPLIT, "Button", "Split File", {282, 300, 50, 14}, kButton},
     {IDC_HEX, "Button", "&Hex", {304, 42, 28, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     {IDC_WRAP, "Button", "&Wrap", {336, 42, 32, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     // Empty until a block is shown.

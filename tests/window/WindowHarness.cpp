@@ -7,6 +7,7 @@
 
 #include "CDialog.h"
 #include "CWinApp.h"
+#include "WideText.h"
 
 namespace {
 
@@ -201,4 +202,11 @@ std::string ToolTipTextOf(HWND window, UINT_PTR id) {
   TTTOOLINFOA tool = ToolOf(window, id, text);
   ::SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
   return text;
+}
+
+std::string FolderAsShown(const std::string& folder) {
+  std::wstring full(32768, L'\0');
+  full.resize(::GetFullPathNameW(Wide(folder).c_str(), 32768, &full[0], nullptr));
+  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  return Utf8(full);
 }

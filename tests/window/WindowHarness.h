@@ -116,3 +116,7 @@ void PostKey(HWND target, UINT key);
 // messages posted so far are handled. A common dialog becomes active before it
 // has finished setting up, so an answer that fills it in goes through this.
 void RunSoon(std::function<void()> action);
+
+// A folder's full path as the system spells it, without a final backslash:
+// how the program names a folder to the user.
+std::string FolderAsShown(const std::string& folder);

@@ -1,0 +1,168 @@
+#include "PartHasher.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Pieces are copied in blocks of this size, reused once hashed.
+constexpr uint32_t blockSize = 256 * 1024;
+
+}  // namespace
+
+PartHasher::PartHasher(uint64_t parts, uint64_t backlog)
+    : m_backlogLimit(std::max<uint64_t>(backlog, blockSize)),
+      m_workerCount(static_cast<unsigned>(
+          std::max<uint64_t>(1, std::min<uint64_t>(WorkerThread::ProcessorCount(), parts)))) {}
+
+PartHasher::~PartHasher() {
+  Abandon();
+  m_workers.clear();  // each joins its thread
+}
+
+void PartHasher::StartPart() {
+  {
+    CLockScope hold(m_lock);
+    EndLastPart();
+    m_parts.push_back(std::make_unique<Part>());
+    m_digests.emplace_back();
+  }
+  m_partCame.WakeOne();
+  // The workers come with the first part: a split that asks for none costs no thread.
+  while (m_workers.size() < m_workerCount) {
+    m_workers.push_back(std::make_unique<WorkerThread>([this] { Work(); }));
+  }
+}
+
+void PartHasher::Feed(const char* data, uint32_t count) {
+  while (count > 0) {
+    const uint32_t size = std::min(count, blockSize);
+    std::unique_ptr<char[]> block;
+    {
+      CLockScope hold(m_lock);
+      while (!m_stopping && m_backlog > 0 && m_backlog + size > m_backlogLimit) {
+        m_feederWaiting = true;
+        m_roomFreed.Wait(m_lock);
+        m_feederWaiting = false;
+      }
+      // Failed or abandoned: Finish tells.
+      if (m_stopping || m_parts.empty()) return;
+      if (!m_spare.empty()) {
+        block = std::move(m_spare.back());
+        m_spare.pop_back();
+      }
+    }
+    if (!block) block.reset(new char[blockSize]);
+    std::memcpy(block.get(), data, size);
+    {
+      CLockScope hold(m_lock);
+      m_backlog += size;
+      Part& part = *m_parts.back();
+      part.pieces.push_back(Piece{std::move(block), size});
+      if (part.waiting) part.ready.WakeOne();
+    }
+    data += size;
+    count -= size;
+  }
+}
+
+// Under the lock.
+void PartHasher::EndLastPart() {
+  if (m_parts.empty()) return;
+  Part& part = *m_parts.back();
+  part.ended = true;
+  if (part.waiting) part.ready.WakeOne();
+}
+
+void PartHasher::EndFeeding() {
+  {
+    CLockScope hold(m_lock);
+    EndLastPart();
+    m_fed = true;
+  }
+  m_partCame.WakeAll();
+}
+
+bool PartHasher::WaitAllHashed(unsigned milliseconds) {
+  CLockScope hold(m_lock);
+  auto over = [&] { return m_failure != nullptr || m_hashedCount == m_parts.size(); };
+  if (!over()) m_hashed.WaitFor(m_lock, milliseconds);
+  return over();
+}
+
+void PartHasher::Abandon() {
+  CLockScope hold(m_lock);
+  m_stopping = true;
+  WakeEveryone();
+}
+
+// Under the lock.
+void PartHasher::WakeEveryone() {
+  for (const std::unique_ptr<Part>& part : m_parts) part->ready.WakeAll();
+  m_partCame.WakeAll();
+  m_roomFreed.WakeAll();
+  m_hashed.WakeAll();
+}
+
+void PartHasher::RethrowFailure() {
+  std::exception_ptr failure;
+  {
+    CLockScope hold(m_lock);
+    failure = m_failure;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void PartHasher::Work() {
+  try {
+    for (;;) {
+      size_t index = 0;
+      {
+        CLockScope hold(m_lock);
+        while (!m_stopping && m_claimed == m_parts.size() && !m_fed) m_partCame.Wait(m_lock);
+        if (m_stopping || m_claimed == m_parts.size()) return;
+        index = m_claimed++;
+      }
+      Hash(index);
+    }
+  } catch (...) {
+    CLockScope hold(m_lock);
+    if (!m_failure) m_failure = std::current_exception();
+    m_stopping = true;
+    WakeEveryone();
+  }
+}
+
+void PartHasher::Hash(size_t index) {
+  Sha256 hash;
+  Part* part = nullptr;
+  {
+    CLockScope hold(m_lock);
+    part = m_parts[index].get();
+  }
+  for (;;) {
+    Piece piece;
+    {
+      CLockScope hold(m_lock);
+      while (!m_stopping && part->pieces.empty() && !part->ended) {
+        part->waiting = true;
+        part->ready.Wait(m_lock);
+        part->waiting = false;
+      }
+      if (m_stopping) return;
+      if (part->pieces.empty()) break;
+      piece = std::move(part->pieces.front());
+      part->pieces.pop_front();
+    }
+    hash.Update(piece.bytes.get(), piece.count);
+    CLockScope hold(m_lock);
+    m_backlog -= piece.count;
+    m_spare.push_back(std::move(piece.bytes));
+    if (m_feederWaiting) m_roomFreed.WakeOne();
+  }
+  const Sha256::Digest digest = hash.Finish();
+  CLockScope hold(m_lock);
+  m_digests[index] = digest;
+  ++m_hashedCount;
+  m_hashed.WakeAll();
+}

@@ -1,0 +1,96 @@
+// PartHasher: the SHA-256 of each part of a split, worked out beside the copy.
+// Hashing is several times slower than copying, so each part is hashed on a
+// worker of its own (as many at once as there are processors) from copies of
+// the pieces as they are read; the copy only waits when the pieces not yet
+// hashed fill the backlog.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "Sha256.h"
+#include "WorkerThread.h"
+
+class PartHasher {
+ public:
+  // How many bytes of pieces may wait for their hash at once. Enough that the
+  // parts of a split of 1 GiB into ten all hash at once on this class of
+  // machine, where Wine's bcrypt takes about 1 s for each 100 MiB part.
+  static constexpr uint64_t defaultBacklog = uint64_t{768} << 20;
+
+  // parts: how many the split will start, so that no more workers are made.
+  explicit PartHasher(uint64_t parts, uint64_t backlog = defaultBacklog);
+  // Stops the workers and waits for them, whatever they were doing.
+  ~PartHasher();
+  PartHasher(const PartHasher&) = delete;
+  PartHasher& operator=(const PartHasher&) = delete;
+
+  // The pieces fed from now on are those of a new part (the first one
+  // included), until the next StartPart or Finish.
+  void StartPart();
+  // A copy of the piece goes to the part's hash; waits while the backlog is full.
+  void Feed(const char* data, uint32_t count);
+  // Waits until every part is hashed, asking keepGoing first and then about
+  // every 50 ms; false (and the hashing abandoned) as soon as it answers
+  // false. A failure of the platform's hashing is thrown here.
+  template <typename KeepGoing>
+  bool Finish(KeepGoing keepGoing) {
+    EndFeeding();
+    do {
+      if (!keepGoing()) {
+        Abandon();
+        return false;
+      }
+    } while (!WaitAllHashed(50));
+    RethrowFailure();
+    return true;
+  }
+  // Each part's digest, in the order the parts were started; after Finish.
+  const std::vector<Sha256::Digest>& Digests() const { return m_digests; }
+
+ private:
+  struct Piece {
+    std::unique_ptr<char[]> bytes;
+    uint32_t count = 0;
+  };
+  struct Part {
+    std::deque<Piece> pieces;
+    bool ended = false;    // no more pieces will come
+    bool waiting = false;  // its worker waits for a piece
+    CCondition ready;      // a piece came, or the part ended
+  };
+
+  void EndFeeding();
+  void EndLastPart();
+  void WakeEveryone();
+  // True once every part is hashed or the hashing failed; waits up to ms.
+  bool WaitAllHashed(unsigned milliseconds);
+  void Abandon();
+  void RethrowFailure();
+  void Work();
+  void Hash(size_t index);
+
+  const uint64_t m_backlogLimit;
+  const unsigned m_workerCount;
+  // One lock, and a condition for each kind of waiter, so that a piece wakes
+  // only the worker of its part: a wake for every worker at every piece
+  // took a quarter of the copy's time.
+  CLock m_lock;
+  CCondition m_partCame;   // for workers without a part: one came, or feeding ended
+  CCondition m_roomFreed;  // for the copy, while the backlog is full
+  CCondition m_hashed;     // for Finish: a part was hashed, or the hashing failed
+  bool m_feederWaiting = false;
+  std::vector<std::unique_ptr<Part>> m_parts;
+  std::vector<Sha256::Digest> m_digests;
+  std::vector<std::unique_ptr<char[]>> m_spare;  // pieces hashed, for reuse
+  uint64_t m_backlog = 0;
+  size_t m_claimed = 0;  // parts a worker has taken, in order
+  size_t m_hashedCount = 0;
+  bool m_stopping = false;
+  bool m_fed = false;  // Finish has been asked
+  std::exception_ptr m_failure;
+  // Last, so that they are gone before what they use.
+  std::vector<std::unique_ptr<WorkerThread>> m_workers;
+};

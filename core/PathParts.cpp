@@ -1,0 +1,32 @@
+#include "PathParts.h"
+
+namespace {
+
+#ifdef _WIN32
+constexpr char separator = '\\';
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char separator = '/';
+bool IsSeparator(char c) { return c == '/'; }
+#endif
+
+}  // namespace
+
+size_t LastSeparator(const CString& path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1])) return i - 1;
+  }
+  return CString::npos;
+}
+
+CString NameOf(const CString& path) {
+  const size_t at = LastSeparator(path);
+  return at == CString::npos ? path : path.substr(at + 1);
+}
+
+CString FolderOf(const CString& path) {
+  const size_t at = LastSeparator(path);
+  return at == CString::npos ? CString() : path.substr(0, at);
+}
+
+CString InFolder(const CString& folder, const CString& name) { return folder + separator + name; }

@@ -1,0 +1,15 @@
+// PathParts: the folder and the name in a full path, as the file layer spells
+// paths (backslashes on Windows, where a slash also separates; slashes elsewhere).
+#pragma once
+
+#include "CString.h"
+
+// The last separator in path, or npos.
+size_t LastSeparator(const CString& path);
+// The name after the folder (the whole path when it has no folder).
+CString NameOf(const CString& path);
+// The folder, without a final separator ("C:\Data\x.txt" gives "C:\Data",
+// "C:\x.txt" gives "C:"); empty when path has no folder.
+CString FolderOf(const CString& path);
+// name in folder (as FolderOf gives it).
+CString InFolder(const CString& folder, const CString& name);

@@ -1,0 +1,70 @@
+// WorkerThread, CLock, CCondition: the few threading pieces the program uses,
+// on the platform's own primitives (Win32 threads, slim reader/writer locks and
+// condition variables; POSIX threads elsewhere). The C++ library's own bring
+// in its ANSI error texts on Windows.
+#pragma once
+
+#include <exception>
+#include <functional>
+
+class CLock {
+ public:
+  CLock();
+  ~CLock();
+  CLock(const CLock&) = delete;
+  CLock& operator=(const CLock&) = delete;
+  void Lock();
+  void Unlock();
+
+ private:
+  friend class CCondition;
+  alignas(void*) unsigned char m_storage[64];
+};
+
+// Holds a lock for as long as it lives.
+class CLockScope {
+ public:
+  explicit CLockScope(CLock& lock) : m_lock(lock) { m_lock.Lock(); }
+  ~CLockScope() { m_lock.Unlock(); }
+  CLockScope(const CLockScope&) = delete;
+  CLockScope& operator=(const CLockScope&) = delete;
+
+ private:
+  CLock& m_lock;
+};
+
+class CCondition {
+ public:
+  CCondition();
+  ~CCondition();
+  CCondition(const CCondition&) = delete;
+  CCondition& operator=(const CCondition&) = delete;
+  // Releases lock (held by the caller) while it waits, and takes it again.
+  // May return without a wake: check the condition in a loop.
+  void Wait(CLock& lock);
+  // As Wait, but gives up after about milliseconds: false when it did.
+  bool WaitFor(CLock& lock, unsigned milliseconds);
+  void WakeOne();
+  void WakeAll();
+
+ private:
+  alignas(void*) unsigned char m_storage[64];
+};
+
+// Runs work on a thread of its own from construction. Join waits for its end
+// and throws again what work threw; the destructor joins without throwing.
+class WorkerThread {
+ public:
+  explicit WorkerThread(std::function<void()> work);
+  ~WorkerThread();
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+  void Join();
+
+  // The processors this process may run on (at least 1).
+  static unsigned ProcessorCount();
+
+ private:
+  struct State;
+  State* m_state;
+};

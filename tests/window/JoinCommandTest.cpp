@@ -1,0 +1,456 @@
+// "Join Files" in the viewer window, through the platform's real open and
+// save dialogs answered as a user would: the set the chosen file belongs to,
+// the name offered for the joined file, the copy and every way it can end.
+// Whatever happens, the viewer keeps the file it shows.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commdlg.h>
+
+#include <string>
+#include <vector>
+
+#include "JobWatching.h"
+#include "SplitTestSupport.h"
+#include "TestFiles.h"
+#include "ViewerTestApp.h"
+#include "WideText.h"
+#include "WindowHarness.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int kFileNameBox = 0x47C;  // cmb13, an editable combo box
+constexpr uint64_t kGiB = 1ull << 30;
+
+// Letters without a zero byte; seed makes another file of the same size.
+std::string Letters(size_t count, uint32_t seed = 777) {
+  std::string bytes(count, 'a');
+  uint32_t state = seed;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>('a' + (state >> 16) % 26);
+  }
+  return bytes;
+}
+
+// The edit box inside the file-name combo box.
+HWND FileNameEdit(HWND dialog) {
+  HWND combo = ::FindWindowExA(::GetDlgItem(dialog, kFileNameBox), nullptr, "ComboBox", nullptr);
+  HWND edit = ::FindWindowExA(combo, nullptr, "Edit", nullptr);
+  return edit != nullptr ? edit : ::GetDlgItem(dialog, kFileNameBox);
+}
+
+// Types the name (UTF-8) into the dialog and presses its Open or Save.
+void Choose(HWND dialog, const std::string& name) {
+  CWnd::SetTextOf(FileNameEdit(dialog), name.c_str());
+  BoxCatcher::Press(dialog, IDOK);
+}
+
+// The folder a file dialog shows.
+std::string FolderShownBy(HWND dialog) {
+  wchar_t folder[MAX_PATH] = {};
+  ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+  return Utf8(folder);
+}
+
+std::string CurrentDirectory() {
+  wchar_t directory[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, directory);
+  return Utf8(directory);
+}
+
+std::string PartName(uint64_t number) { return "File_" + std::to_string(number) + ".txt"; }
+
+// File_N.txt for N = step, 2 step, ... count parts.
+std::vector<std::string> PartNames(size_t count, uint64_t step = 1) {
+  std::vector<std::string> names;
+  for (size_t i = 1; i <= count; ++i) names.push_back(PartName(i * step));
+  return names;
+}
+
+class JoinCommandTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    ::SetCurrentDirectoryA(dir.Path().c_str());
+    uiThread = ::GetCurrentThreadId();
+  }
+  void TearDown() override {
+    watcher.Finish();
+    ViewerTest::TearDown();
+  }
+
+  // The source's slices as the named parts in dir, each partSize bytes but
+  // the last; a list beside them when listName is given, as a split writes it.
+  void WriteParts(const std::vector<std::string>& names, size_t partSize,
+                  const char* listName = nullptr) {
+    whole = Letters(names.size() * partSize - partSize / 2);
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string slice = whole.substr(i * partSize, partSize);
+      WriteBytes(dir.File(names[i]), slice);
+      list += Sha256Hex(slice) + "  " + names[i] + "\n";
+    }
+    if (listName != nullptr) WriteBytes(dir.File(listName), list);
+  }
+
+  // Shows a file of its own in the viewer, at its second block.
+  void ShowOwnFile() { ShowAtSecondBlock(other.File("shown.txt"), Letters(6000, 1)); }
+  void ShowAtSecondBlock(const std::string& path, const std::string& content) {
+    if (!content.empty()) WriteBytes(path, content);
+    Open(path);
+    Click(IDOK);
+    before = Fields();
+    window = viewer.m_hWnd;
+  }
+
+  // Presses "Join Files", picks chosen in the first dialog and saves as
+  // output in the second, answering Yes when it asks to replace the file;
+  // returns the boxes that came after the dialogs.
+  std::vector<CaughtBox> Join(const std::string& chosen, const std::string& output,
+                              bool replaces = false) {
+    const size_t start = boxes.Boxes().size();
+    boxes.AnswerNext([chosen](const CaughtBox& box) {
+      HWND dialog = box.hWnd;
+      RunSoon([dialog, chosen] { Choose(dialog, chosen); });
+    });
+    boxes.AnswerNext([this, output](const CaughtBox& box) {
+      HWND dialog = box.hWnd;
+      RunSoon([this, dialog, output] {
+        offeredName = TextOf(FileNameEdit(dialog));
+        offeredFolder = FolderShownBy(dialog);
+        Choose(dialog, output);
+      });
+    });
+    if (replaces) {
+      boxes.AnswerNext([this](const CaughtBox& question) {
+        BoxCatcher::Press(question.hWnd, IDYES);
+        // The save dialog may become active again as it closes: it is left alone.
+        boxes.AnswerNext([saveDialog = question.owner](const CaughtBox& box) {
+          if (box.hWnd != saveDialog) BoxCatcher::Press(box.hWnd, IDOK);
+        });
+      });
+    }
+    Click(IDC_JOIN);
+
+    const std::vector<CaughtBox>& all = boxes.Boxes();
+    const size_t dialogs = replaces ? 3 : 2;
+    EXPECT_GE(all.size(), start + dialogs) << "a dialog did not come";
+    if (all.size() < start + dialogs) return {};
+    EXPECT_EQ(all[start].caption, "Join Files");
+    EXPECT_EQ(all[start].owner, viewer.m_hWnd);
+    EXPECT_EQ(all[start + 1].caption, "Save Joined File As");
+    EXPECT_EQ(all[start + 1].owner, viewer.m_hWnd);
+    if (replaces) {
+      EXPECT_EQ(all[start + 2].owner, all[start + 1].hWnd) << "not the save dialog's";
+    }
+    // The save dialog, active again once its question has gone, is no ending.
+    std::vector<CaughtBox> endings;
+    for (size_t i = start + dialogs; i < all.size(); ++i) {
+      if (all[i].hWnd != all[start + 1].hWnd) endings.push_back(all[i]);
+    }
+    return endings;
+  }
+
+  // A box of the program's, over the viewer.
+  void ExpectBox(const CaughtBox& box, const std::string& text, LPCWSTR icon) const {
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.caption, "join_tests");  // the executable's name
+    EXPECT_EQ(box.icon, ::LoadIconW(nullptr, icon));
+    EXPECT_EQ(box.owner, window);
+  }
+
+  // The viewer shows what it showed before the join, and can go on reading it.
+  void ExpectViewUnchanged() {
+    EXPECT_EQ(Fields(), before);
+    EXPECT_TRUE(viewer.Reader().IsOpen());
+  }
+
+  void Run() { script.Run(viewer, std::chrono::seconds(30)); }
+
+  TempDir other;  // where the joined files go
+  std::string whole;
+  std::string offeredName, offeredFolder;
+  ViewerFields before;
+  HWND window = nullptr;
+  DWORD uiThread = 0;
+  Watcher watcher;
+};
+
+// Sets found by their list or by their names, with the name the save dialog
+// offers; the copy gives the source back byte for byte.
+struct JoinCase {
+  const char* name;
+  std::vector<std::string> parts;  // in the order of the source
+  const char* list;                // the checksum list, or null
+  const char* chosen;
+  const char* offered;
+  bool viewerShowsChosen;  // else a file of its own
+  bool outputExists;       // the save dialog asks to replace it
+};
+
+void PrintTo(const JoinCase& c, std::ostream* out) { *out << c.name; }
+
+const JoinCase kJoins[] = {
+    {"ByTheList", PartNames(3), "report.csv.sha256", "report.csv.sha256", "report.csv", false,
+     false},
+    {"ByAPartBesideTheList", PartNames(3), "report.csv.sha256", "File_3.txt", "report.csv", false,
+     false},
+    // The viewer holds the part open meanwhile.
+    {"ByAPartTheViewerShows", PartNames(3), "report.csv.sha256", "File_2.txt", "report.csv", true,
+     false},
+    // File_10.txt and File_11.txt come after File_9.txt.
+    {"ByName", PartNames(11), nullptr, "File_7.txt", "File.txt", false, false},
+    {"ByNameEveryFifth", PartNames(3, 5), nullptr, "File_10.txt", "File.txt", false, false},
+    {"ByNameOverAnOldFile", PartNames(2), nullptr, "File_1.txt", "File.txt", true, true},
+};
+
+class JoinRunTest : public JoinCommandTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(JoinRunTest, JoinsThePartsAndSaysSo) {
+  const JoinCase& c = GetParam();
+  WriteParts(c.parts, 5000, c.list);
+  const std::string output = other.File("joined.dat");
+  if (c.outputExists) WriteBytes(output, "an old file, longer than nothing");
+  std::vector<CaughtBox> endings;
+  script.Then([&] {
+    if (c.viewerShowsChosen) {
+      ShowAtSecondBlock(dir.File(c.chosen), "");
+    } else {
+      ShowOwnFile();
+    }
+    endings = Join(dir.File(c.chosen), output, c.outputExists);
+    ExpectViewUnchanged();
+    // Where the next split writes its parts: saving elsewhere does not move it.
+    EXPECT_EQ(CurrentDirectory(), dir.Path());
+    Close();
+  });
+  Run();
+  EXPECT_EQ(offeredName, c.offered);
+  EXPECT_EQ(offeredFolder, FolderAsShown(dir.Path()));
+  ASSERT_EQ(endings.size(), 1u);
+  ExpectBox(endings[0], "Joined " + std::to_string(c.parts.size()) + " parts into " + output + ".",
+            IDI_INFORMATION);
+  viewer.Reader().Close();
+  EXPECT_TRUE(ReadBytes(output) == whole) << "the joined file is not the source";
+  for (size_t i = 0; i < c.parts.size(); ++i) {
+    EXPECT_TRUE(ReadBytes(dir.File(c.parts[i])) == whole.substr(i * 5000, 5000)) << c.parts[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, JoinRunTest, ::testing::ValuesIn(kJoins),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A split through the window, with checksums, joined again by a part.
+TEST_F(JoinCommandTest, APlainSplitJoinsBackToItsSource) {
+  const std::string source = dir.File("source.dat");
+  const std::string content = Letters(25000, 5);
+  WriteBytes(source, content);
+  const std::string output = other.File("source.dat");
+  std::vector<CaughtBox> endings;
+  script.Then([&] {
+    ShowAtSecondBlock(source, "");
+    RunSoon([] {
+      HWND options = ::FindWindowA("#32770", "Split File Options");
+      ASSERT_NE(options, nullptr) << "no options dialog is up";
+      CWnd::SetTextOf(::GetDlgItem(options, IDC_MAXSIZE), "10000");
+      ::SendMessageA(::GetDlgItem(options, IDC_CHECKSUMS), BM_CLICK, 0, 0);
+      BoxCatcher::Press(options, IDOK);
+    });
+    Click(IDC_SPLIT);
+    before = Fields();
+    endings = Join(dir.File("File_2.txt"), output);
+    ExpectViewUnchanged();
+    Close();
+  });
+  Run();
+  EXPECT_EQ(offeredName, "source.dat");
+  ASSERT_EQ(endings.size(), 1u);
+  ExpectBox(endings[0], "Joined 3 parts into " + output + ".", IDI_INFORMATION);
+  EXPECT_TRUE(ReadBytes(output) == content);
+}
+
+// A listed part that is gone, or whose checksum differs, stops the join,
+// which leaves no output.
+struct RefusalCase {
+  const char* name;
+  const char* chosen;
+  void (*spoil)(const TempDir& parts);
+  const char* message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+const RefusalCase kRefusals[] = {
+    {"APartIsMissing", "source.dat.sha256",
+     [](const TempDir& parts) { ::DeleteFileW(Wide(parts.File("File_2.txt")).c_str()); },
+     "Cannot join: part File_2.txt is missing."},
+    {"APartIsDamaged", "File_1.txt",
+     [](const TempDir& parts) { WriteBytesAt(parts.File("File_2.txt"), 4321, "#"); },
+     "Cannot join: File_2.txt does not match its checksum. It is damaged or comes from another "
+     "split."},
+    {"APartComesFromAnotherSplit", "source.dat.sha256",
+     [](const TempDir& parts) { WriteBytes(parts.File("File_2.txt"), Letters(10000, 99)); },
+     "Cannot join: File_2.txt does not match its checksum. It is damaged or comes from another "
+     "split."},
+};
+
+class JoinRefusalTest : public JoinCommandTest,
+                        public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(JoinRefusalTest, NamesThePartAndLeavesNoOutput) {
+  const RefusalCase& c = GetParam();
+  WriteParts(PartNames(3), 10000, "source.dat.sha256");
+  c.spoil(dir);
+  const std::vector<std::string> partsBefore = NamesIn(dir.Path());
+  const std::string output = other.File("joined.dat");
+  std::vector<CaughtBox> endings;
+  script.Then([&] {
+    ShowOwnFile();
+    endings = Join(dir.File(c.chosen), output);
+    ExpectViewUnchanged();
+    Close();
+  });
+  Run();
+  ASSERT_EQ(endings.size(), 1u);
+  ExpectBox(endings[0], c.message, IDI_EXCLAMATION);
+  EXPECT_FALSE(FileExists(output)) << "an output was left";
+  EXPECT_EQ(NamesIn(dir.Path()), partsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JoinRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The joined file may not be one of the parts, by whatever name it is reached.
+struct IntoPartCase {
+  const char* name;
+  bool inOther;       // the output is in the other folder
+  const char* typed;  // the output's name
+  bool hardLink;      // typed is made a hard link to File_2.txt first
+};
+
+void PrintTo(const IntoPartCase& c, std::ostream* out) { *out << c.name; }
+
+class JoinIntoPartTest : public JoinCommandTest,
+                         public ::testing::WithParamInterface<IntoPartCase> {};
+
+TEST_P(JoinIntoPartTest, IsRefusedWithThePartUntouched) {
+  const IntoPartCase& c = GetParam();
+  WriteParts(PartNames(3), 10000);
+  const std::string output = c.inOther ? other.File(c.typed) : dir.File(c.typed);
+  if (c.hardLink) {
+    ASSERT_TRUE(
+        ::CreateHardLinkW(Wide(output).c_str(), Wide(dir.File("File_2.txt")).c_str(), nullptr))
+        << "no hard link";
+  }
+  std::vector<CaughtBox> endings;
+  script.Then([&] {
+    ShowOwnFile();
+    endings = Join(dir.File("File_1.txt"), output, true);
+    ExpectViewUnchanged();
+    Close();
+  });
+  Run();
+  ASSERT_EQ(endings.size(), 1u);
+  ExpectBox(endings[0], "The joined file cannot be one of its parts.", IDI_EXCLAMATION);
+  EXPECT_TRUE(ReadBytes(dir.File("File_2.txt")) == whole.substr(10000, 10000));
+  EXPECT_TRUE(ReadBytes(output) == whole.substr(10000, 10000));
+  EXPECT_EQ(NamesIn(dir.Path()), PartNames(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, JoinIntoPartTest,
+    ::testing::Values(IntoPartCase{"ByItsName", false, "File_2.txt", false},
+                      IntoPartCase{"ByAnotherCase", false, "FILE_2.TXT", false},
+                      IntoPartCase{"ThroughAHardLink", true, "linked.txt", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JoinCommandTest, CancelInEitherDialogJoinsNothing) {
+  WriteParts(PartNames(2), 100);
+  size_t afterOpen = 0, afterSave = 0;
+  script.Then([&] {
+    ShowOwnFile();
+    boxes.AnswerNext([](const CaughtBox& box) { BoxCatcher::Press(box.hWnd, IDCANCEL); });
+    Click(IDC_JOIN);
+    afterOpen = boxes.Boxes().size();
+    ExpectViewUnchanged();
+
+    boxes.AnswerNext([this](const CaughtBox& box) {
+      HWND dialog = box.hWnd;
+      RunSoon([this, dialog] { Choose(dialog, dir.File("File_1.txt")); });
+    });
+    boxes.AnswerNext([](const CaughtBox& box) { BoxCatcher::Press(box.hWnd, IDCANCEL); });
+    Click(IDC_JOIN);
+    afterSave = boxes.Boxes().size();
+    ExpectViewUnchanged();
+    Close();
+  });
+  Run();
+  EXPECT_EQ(afterOpen, 1u) << "a box after Cancel in the open dialog";
+  EXPECT_EQ(afterSave, 3u) << "a box after Cancel in the save dialog";
+  EXPECT_EQ(NamesIn(other.Path()), std::vector<std::string>{"shown.txt"});
+}
+
+// A long join shows its progress window; Cancel there deletes the
+// incomplete output and says nothing. Sparse parts, found by name, so that
+// nothing is hashed.
+TEST_F(JoinCommandTest, CancelInTheProgressWindowDeletesTheOutputQuietly) {
+  for (const std::string& name : PartNames(2)) MakeSizedFile(dir.File(name), 3 * kGiB);
+  const std::string output = other.File("joined.bin");
+  std::string caption, step;
+  HWND owner = nullptr;
+  bool outputWhileUp = false;
+  std::vector<CaughtBox> endings;
+  script.Then([&] {
+    ShowOwnFile();
+    watcher.Start([&] {
+      HWND progress = nullptr;
+      if (!WaitFor([&] { return (progress = ProgressWindowOf(uiThread)) != nullptr; })) return;
+      HWND stepBox = ::GetDlgItem(progress, IDC_PROGRESS_STEP);
+      WaitFor([&] { return !TextOf(stepBox).empty(); }, std::chrono::milliseconds(5000));
+      caption = TextOf(progress);
+      step = TextOf(stepBox);
+      owner = ::GetWindow(progress, GW_OWNER);
+      outputWhileUp = FileExists(output);
+      ::PostMessageW(::GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    endings = Join(dir.File("File_1.txt"), output);
+    watcher.Finish();
+    ExpectViewUnchanged();
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(120));
+  EXPECT_EQ(caption, "Joining Files");
+  EXPECT_EQ(step, "Part 1 of 2: File_1.txt");
+  EXPECT_EQ(owner, window);
+  EXPECT_TRUE(outputWhileUp);
+  EXPECT_TRUE(endings.empty()) << "a cancelled join said something";
+  EXPECT_FALSE(FileExists(output)) << "the incomplete output was left";
+}
+
+// A disk that fills up ends the join with the framework's file-error box,
+// and the incomplete output is deleted.
+TEST_F(JoinCommandTest, AFullDiskShowsTheFileErrorAndLeavesNoOutput) {
+  const std::string fileSystem = SmallFileSystemDir();
+  if (fileSystem.empty()) GTEST_SKIP() << "PLANKVIEW_FULL_DIR names no small file system to fill";
+  WriteParts(PartNames(2), 300000);
+  std::string output;
+  std::vector<CaughtBox> endings;
+  bool left = true;
+  script.Then([&] {
+    ShowOwnFile();
+    FullDiskFolder folder(fileSystem);
+    output = folder.Path() + "\\joined.txt";
+    endings = Join(dir.File("File_2.txt"), output);
+    left = FileExists(output);
+    ExpectViewUnchanged();
+    Close();
+  });
+  Run();
+  ASSERT_EQ(endings.size(), 1u);
+  ExpectBox(endings[0], "Disk full while accessing " + output + ".", IDI_HAND);
+  EXPECT_FALSE(left) << "the incomplete output was left";
+}
+
+}  // namespace
