@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "CFile.h"
+#include "CFileJoiner.h"
 #include "CTextFinder.h"
 #include "CoreRigs.h"
+#include "JoinSet.h"
 #include "ReadFaultFiles.h"
+#include "Sha256.h"
 #include "TestFiles.h"
 
 namespace {
@@ -237,5 +240,45 @@ INSTANTIATE_TEST_SUITE_P(
                                        },
                                        true, 0, 2047}),
     [](const ::testing::TestParamInfo<CommandFaultCase>& info) { return info.param.name; });
+
+// A part that cannot be read ends a join with the error naming the part,
+// found by the copy or by the check of its checksum, whichever comes first,
+// and leaves no joined file.
+TEST_F(ReadErrorTest, AJoinStopsAtAPartThatCannotBeReadAndLeavesNoOutput) {
+  for (const bool byList : {true, false}) {
+    SCOPED_TRACE(byList ? "by list" : "by name");
+    TempDir dir;
+    const std::string bytes = Printable(3 * 20000, 5);
+    const std::vector<std::string> names = {"File_1.txt", "File_2.txt",
+                                            FaultyName("File_3.txt", 7000)};
+    std::string list;
+    for (size_t k = 0; k < names.size(); ++k) {
+      const std::string part = bytes.substr(k * 20000, 20000);
+      WriteBytes(dir.File(names[k]), part);
+      Sha256 hash;
+      hash.Update(part.data(), part.size());
+      list += Sha256::Hex(hash.Finish()) + "  " + names[k] + "\n";
+    }
+    if (byList) WriteBytes(dir.File("whole.txt.sha256"), list);
+    JoinSet set = FindJoinSet(dir.File(byList ? "whole.txt.sha256" : "File_1.txt"));
+    if (!byList) {
+      // The marked name is not found by its number: the set is given its parts.
+      set.parts.push_back(dir.File(names[2]));
+    }
+    ASSERT_EQ(set.parts.size(), 3u);
+    const std::string output = dir.File("whole.txt");
+    DirectRunner runner;
+
+    bool thrown = false;
+    try {
+      CFileJoiner().Join(set, output, runner);
+    } catch (const CFileException& error) {
+      thrown = true;
+      ExpectHardwareError(error, dir.File(names[2]));
+    }
+    EXPECT_TRUE(thrown) << "the join ran to its end";
+    EXPECT_FALSE(FileExists(output));
+  }
+}
 
 }  // namespace
