@@ -223,6 +223,17 @@ class ViewerModel {
 
   std::optional<std::vector<std::string>> WriteParts(const SplitOptions& options, uint64_t count,
                                                      uint64_t target) {
+    // Files of the parts' names that are there already, but the source: the
+    // window is asked about the first (and answers yes).
+    for (uint64_t k = 1; k <= count; ++k) {
+      const std::string name = options.mask +
+                               std::to_string(static_cast<int64_t>(k) * options.incrementer) +
+                               options.extension;
+      if (m_disk.count(name) != 0 && !(m_open && name == m_path)) {
+        events.push_back("question: " + name.substr(name.rfind('/') + 1));
+        break;
+      }
+    }
     std::vector<std::string> names;
     m_offset = 0;
     int64_t number = 0;

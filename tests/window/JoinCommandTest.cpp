@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kFileNameBox = 0x47C;  // cmb13, an editable combo box
 constexpr uint64_t kGiB = 1ull << 30;
 
 // Letters without a zero byte; seed makes another file of the same size.
@@ -32,19 +31,6 @@ std::string Letters(size_t count, uint32_t seed = 777) {
     c = static_cast<char>('a' + (state >> 16) % 26);
   }
   return bytes;
-}
-
-// The edit box inside the file-name combo box.
-HWND FileNameEdit(HWND dialog) {
-  HWND combo = ::FindWindowExA(::GetDlgItem(dialog, kFileNameBox), nullptr, "ComboBox", nullptr);
-  HWND edit = ::FindWindowExA(combo, nullptr, "Edit", nullptr);
-  return edit != nullptr ? edit : ::GetDlgItem(dialog, kFileNameBox);
-}
-
-// Types the name (UTF-8) into the dialog and presses its Open or Save.
-void Choose(HWND dialog, const std::string& name) {
-  CWnd::SetTextOf(FileNameEdit(dialog), name.c_str());
-  BoxCatcher::Press(dialog, IDOK);
 }
 
 // The folder a file dialog shows.

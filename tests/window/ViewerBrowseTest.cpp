@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kFileNameBox = 0x47C;  // cmb13, an editable combo box
 constexpr int kFileTypeBox = 0x470;  // cmb1
 
 const std::string kFourBlocks = "aaaabbbbccccdd";
@@ -24,19 +23,6 @@ std::string CurrentDirectory() {
   wchar_t directory[MAX_PATH] = {};
   ::GetCurrentDirectoryW(MAX_PATH, directory);
   return Utf8(directory);
-}
-
-// The edit box inside the file-name combo box.
-HWND FileNameEdit(HWND dialog) {
-  HWND combo = ::FindWindowExA(::GetDlgItem(dialog, kFileNameBox), nullptr, "ComboBox", nullptr);
-  HWND edit = ::FindWindowExA(combo, nullptr, "Edit", nullptr);
-  return edit != nullptr ? edit : ::GetDlgItem(dialog, kFileNameBox);
-}
-
-// Types the name (UTF-8) into the dialog and presses Open.
-void Choose(HWND dialog, const std::string& name) {
-  CWnd::SetTextOf(FileNameEdit(dialog), name.c_str());
-  BoxCatcher::Press(dialog, IDOK);
 }
 
 // The number of entries the dialog's file list shows.

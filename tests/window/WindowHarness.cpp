@@ -210,3 +210,15 @@ std::string FolderAsShown(const std::string& folder) {
   while (full.size() > 3 && full.back() == L'\\') full.pop_back();
   return Utf8(full);
 }
+
+HWND FileNameEdit(HWND dialog) {
+  constexpr int kFileNameBox = 0x47C;  // cmb13, an editable combo box
+  HWND combo = ::FindWindowExA(::GetDlgItem(dialog, kFileNameBox), nullptr, "ComboBox", nullptr);
+  HWND edit = ::FindWindowExA(combo, nullptr, "Edit", nullptr);
+  return edit != nullptr ? edit : ::GetDlgItem(dialog, kFileNameBox);
+}
+
+void Choose(HWND dialog, const std::string& name) {
+  CWnd::SetTextOf(FileNameEdit(dialog), name.c_str());
+  BoxCatcher::Press(dialog, IDOK);
+}

@@ -120,3 +120,9 @@ void RunSoon(std::function<void()> action);
 // A folder's full path as the system spells it, without a final backslash:
 // how the program names a folder to the user.
 std::string FolderAsShown(const std::string& folder);
+
+// The platform's open and save dialogs: the edit box of their file-name
+// combo box (cmb13), and a name (UTF-8) typed into it and chosen, as with
+// Open or Save.
+HWND FileNameEdit(HWND dialog);
+void Choose(HWND dialog, const std::string& name);
