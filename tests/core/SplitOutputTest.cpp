@@ -126,6 +126,22 @@ TEST(SplitOutput, TheSourceIsNotAskedAboutAndStaysWhole) {
   EXPECT_EQ(ReadBytes(rig.dir.File("File_2.txt")), "mine");
 }
 
+#ifndef _WIN32
+// A name that is no disk file is not one the split would replace: nothing is
+// asked, and its open is refused as always.
+TEST(SplitOutput, ANameThatIsNoDiskFileIsNotAskedAbout) {
+  SplitRig rig;
+  MakeFifo(rig.dir.File("File_2.txt"));
+  rig.OpenSource(PatternBytes(250, 4));
+
+  EXPECT_EQ(rig.Run(rig.Options(EqualSize, 100)), SplitResult::failure);
+
+  EXPECT_TRUE(rig.window.questions.empty());
+  EXPECT_EQ(rig.window.messages, Strings{kOutputOpen});
+  EXPECT_EQ(ReadBytes(rig.dir.File("File_1.txt")), rig.bytes.substr(0, 100));
+}
+#endif
+
 // Two names of the split that lead to one file: the second open is refused
 // before anything in the file is cut, so the first part stays whole.
 TEST(SplitOutput, APartNeverReplacesAnEarlierPartOfTheSameSplit) {

@@ -799,7 +799,9 @@ TEST_F(LongJobTest, AFullDiskAfterAWhileShowsItsBoxWithTheWindowGone) {
 // "Current Position" counts the bytes copied up, painted at once each time,
 // at most four times a second, and shows the first block's end at the end.
 TEST_F(LongJobTest, PositionBoxCountsUpAFewTimesASecondThenShowsTheFirstBlock) {
-  MakeSource(kGiB);
+  // Long enough for a few counts on a fast machine too.
+  const uint64_t size = 3 * kGiB;
+  MakeSource(size);
   struct Event {
     std::string text;  // empty for a paint
     ULONGLONG at;
@@ -836,13 +838,16 @@ TEST_F(LongJobTest, PositionBoxCountsUpAFewTimesASecondThenShowsTheFirstBlock) {
   ASSERT_GE(sets.size(), 3u) << "fewer than two counts";
   EXPECT_EQ(sets.back().text, std::to_string(kJump));
   sets.pop_back();
+  // The fields the split leaves come in one push as it ends, whenever that is.
+  if (sets.back().text == std::to_string(size)) sets.pop_back();
+  ASSERT_GE(sets.size(), 2u) << "fewer than two counts during the split";
   uint64_t previous = 0;
   for (const Event& set : sets) {
     SCOPED_TRACE(set.text);
     const uint64_t position = std::strtoull(set.text.c_str(), nullptr, 10);
     EXPECT_EQ(set.text, std::to_string(position));
     EXPECT_GE(position, previous);
-    EXPECT_LE(position, kGiB);
+    EXPECT_LE(position, size);
     previous = position;
   }
   // About four a second, no more (the tick count moves in steps of up to 16 ms).
