@@ -204,6 +204,8 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
   uint64_t number = 0;
   // Closes and deletes the part being written, or the last one written.
   auto deletePart = [&] {
+    // No worker may still be reading it back.
+    hasher.reset();
     // Its bytes are thrown away, so a failing close loses nothing.
     output.Abort();
     CFileException error;
@@ -223,7 +225,7 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
     }
     path = output.GetFilePath();
     if (hasher) {
-      hasher->StartPart();
+      hasher->StartPart(path);
       names.push_back(NameOf(path));
     }
     pieces.StartPart();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CFile.h"
+#include "ReadBuffer.h"
+
 namespace {
 
 // Pieces are copied in blocks of this size, reused once hashed.
@@ -11,7 +14,7 @@ constexpr uint32_t blockSize = 256 * 1024;
 }  // namespace
 
 PartHasher::PartHasher(uint64_t parts, uint64_t backlog)
-    : m_backlogLimit(std::max<uint64_t>(backlog, blockSize)),
+    : m_backlogLimit(backlog),
       m_workerCount(static_cast<unsigned>(
           std::max<uint64_t>(1, std::min<uint64_t>(WorkerThread::ProcessorCount(), parts)))) {}
 
@@ -20,11 +23,12 @@ PartHasher::~PartHasher() {
   m_workers.clear();  // each joins its thread
 }
 
-void PartHasher::StartPart() {
+void PartHasher::StartPart(const CString& path) {
   {
     CLockScope hold(m_lock);
     EndLastPart();
     m_parts.push_back(std::make_unique<Part>());
+    m_parts.back()->path = path;
     m_digests.emplace_back();
   }
   m_partCame.WakeOne();
@@ -40,23 +44,30 @@ void PartHasher::Feed(const char* data, uint32_t count) {
     std::unique_ptr<char[]> block;
     {
       CLockScope hold(m_lock);
-      while (!m_stopping && m_backlog > 0 && m_backlog + size > m_backlogLimit) {
-        m_feederWaiting = true;
-        m_roomFreed.Wait(m_lock);
-        m_feederWaiting = false;
-      }
       // Failed or abandoned: Finish tells.
       if (m_stopping || m_parts.empty()) return;
+      Part& part = *m_parts.back();
+      if (!part.spilled && m_backlog + size > m_backlogLimit) {
+        part.spilled = true;
+        part.spillFrom = part.fed;
+      }
+      part.fed += size;
+      if (part.spilled) {
+        data += size;
+        count -= size;
+        continue;
+      }
       if (!m_spare.empty()) {
         block = std::move(m_spare.back());
         m_spare.pop_back();
       }
+      // Counted now, so that the next piece sees it.
+      m_backlog += size;
     }
     if (!block) block.reset(new char[blockSize]);
     std::memcpy(block.get(), data, size);
     {
       CLockScope hold(m_lock);
-      m_backlog += size;
       Part& part = *m_parts.back();
       part.pieces.push_back(Piece{std::move(block), size});
       if (part.waiting) part.ready.WakeOne();
@@ -100,7 +111,6 @@ void PartHasher::Abandon() {
 void PartHasher::WakeEveryone() {
   for (const std::unique_ptr<Part>& part : m_parts) part->ready.WakeAll();
   m_partCame.WakeAll();
-  m_roomFreed.WakeAll();
   m_hashed.WakeAll();
 }
 
@@ -158,11 +168,45 @@ void PartHasher::Hash(size_t index) {
     CLockScope hold(m_lock);
     m_backlog -= piece.count;
     m_spare.push_back(std::move(piece.bytes));
-    if (m_feederWaiting) m_roomFreed.WakeOne();
+  }
+  bool spilled = false;
+  {
+    CLockScope hold(m_lock);
+    spilled = part->spilled;
+  }
+  if (spilled) {
+    std::vector<char> buffer;
+    HashFromFile(*part, hash, buffer);
+    CLockScope hold(m_lock);
+    if (m_stopping) return;
   }
   const Sha256::Digest digest = hash.Finish();
   CLockScope hold(m_lock);
   m_digests[index] = digest;
   ++m_hashedCount;
   m_hashed.WakeAll();
+}
+
+void PartHasher::HashFromFile(Part& part, Sha256& hash, std::vector<char>& buffer) {
+  // The part is closed and no longer changes: its fields are read without the lock.
+  CFile file;
+  CFileException error;
+  if (!file.Open(part.path.c_str(), CFile::modeRead | CFile::shareDenyWrite, &error)) throw error;
+  file.Seek(static_cast<int64_t>(part.spillFrom));
+  buffer.resize(blockSize + readAlignment);
+  char* const data = AlignedForReads(buffer, 0);
+  uint64_t left = part.fed - part.spillFrom;
+  while (left > 0) {
+    {
+      CLockScope hold(m_lock);
+      if (m_stopping) return;
+    }
+    const uint32_t got =
+        file.Read(data, static_cast<uint32_t>(std::min<uint64_t>(blockSize, left)));
+    // Shorter than written: someone cut the part meanwhile, and its hash must not match.
+    if (got == 0) break;
+    hash.Update(data, got);
+    left -= got;
+  }
+  file.Abort();
 }

@@ -1,8 +1,11 @@
 // PartHasher: the SHA-256 of each part of a split, worked out beside the copy.
 // Hashing is several times slower than copying, so each part is hashed on a
-// worker of its own (as many at once as there are processors) from copies of
-// the pieces as they are read; the copy only waits when the pieces not yet
-// hashed fill the backlog.
+// worker of its own (as many at once as there are processors), from copies
+// of the pieces as they are read. The copy never waits for the hashing: once
+// the pieces not yet hashed fill the backlog, the rest of the part being
+// written is hashed from its file instead, once the part is closed, from the
+// system's cache of what was just written. Fresh memory for a backlog of
+// hundreds of megabytes costs more to touch than the cache costs to read.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +13,14 @@
 #include <memory>
 #include <vector>
 
+#include "CString.h"
 #include "Sha256.h"
 #include "WorkerThread.h"
 
 class PartHasher {
  public:
-  // How many bytes of pieces may wait for their hash at once. Enough that the
-  // parts of a split of 1 GiB into ten all hash at once on this class of
-  // machine, where Wine's bcrypt takes about 1 s for each 100 MiB part.
-  static constexpr uint64_t defaultBacklog = uint64_t{768} << 20;
+  // How many bytes of pieces may wait for their hash at once.
+  static constexpr uint64_t defaultBacklog = uint64_t{64} << 20;
 
   // parts: how many the split will start, so that no more workers are made.
   explicit PartHasher(uint64_t parts, uint64_t backlog = defaultBacklog);
@@ -28,9 +30,11 @@ class PartHasher {
   PartHasher& operator=(const PartHasher&) = delete;
 
   // The pieces fed from now on are those of a new part (the first one
-  // included), until the next StartPart or Finish.
-  void StartPart();
-  // A copy of the piece goes to the part's hash; waits while the backlog is full.
+  // included), written to the file at path (full), until the next StartPart
+  // or Finish; the file is closed before either.
+  void StartPart(const CString& path);
+  // A copy of the piece goes to the part's hash, unless the backlog is full:
+  // then this piece and the rest of the part are read back from its file.
   void Feed(const char* data, uint32_t count);
   // Waits until every part is hashed, asking keepGoing first and then about
   // every 50 ms; false (and the hashing abandoned) as soon as it answers
@@ -56,9 +60,13 @@ class PartHasher {
     uint32_t count = 0;
   };
   struct Part {
+    CString path;
     std::deque<Piece> pieces;
-    bool ended = false;    // no more pieces will come
-    bool waiting = false;  // its worker waits for a piece
+    uint64_t fed = 0;      // bytes of the part so far
+    bool spilled = false;  // from spillFrom on, the bytes are read back from the file
+    uint64_t spillFrom = 0;
+    bool ended = false;    // no more pieces will come, and the file is closed
+    bool waiting = false;  // its worker waits for a piece or the end
     CCondition ready;      // a piece came, or the part ended
   };
 
@@ -71,6 +79,8 @@ class PartHasher {
   void RethrowFailure();
   void Work();
   void Hash(size_t index);
+  // The part's bytes from its spill on, read from its file.
+  void HashFromFile(Part& part, Sha256& hash, std::vector<char>& buffer);
 
   const uint64_t m_backlogLimit;
   const unsigned m_workerCount;
@@ -78,10 +88,8 @@ class PartHasher {
   // only the worker of its part: a wake for every worker at every piece
   // took a quarter of the copy's time.
   CLock m_lock;
-  CCondition m_partCame;   // for workers without a part: one came, or feeding ended
-  CCondition m_roomFreed;  // for the copy, while the backlog is full
-  CCondition m_hashed;     // for Finish: a part was hashed, or the hashing failed
-  bool m_feederWaiting = false;
+  CCondition m_partCame;  // for workers without a part: one came, or feeding ended
+  CCondition m_hashed;    // for Finish: a part was hashed, or the hashing failed
   std::vector<std::unique_ptr<Part>> m_parts;
   std::vector<Sha256::Digest> m_digests;
   std::vector<std::unique_ptr<char[]>> m_spare;  // pieces hashed, for reuse
