@@ -296,13 +296,15 @@ struct WatchCase {
   const char* name;
   uint64_t size;
   bool withTaskbarList;
+  bool runsToItsEnd;  // else cancelled once seen moving
+  const char* total;  // as the amounts line writes the size
 };
 
 class LongSplitTest : public LongJobTest, public ::testing::WithParamInterface<WatchCase> {};
 
 // The window opens owned by the disabled viewer; its bar, its amounts, its
 // step and the viewer's "Current Position" move, and so does the taskbar
-// button; the viewer is never counted as hung. The 1 GiB split runs to its
+// button; the viewer is never counted as hung. The 3 GiB split runs to its
 // end; the 5 GiB one is cancelled once it has been seen moving.
 TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
   const WatchCase& c = GetParam();
@@ -331,7 +333,7 @@ TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
         if (::IsWindow(progress)) views.push_back(view);
         std::set<int> bars;
         for (const ProgressView& v : views) bars.insert(v.bar);
-        if (c.size > kGiB && bars.size() >= 4 && !cancelling) {
+        if (!c.runsToItsEnd && bars.size() >= 4 && !cancelling) {
           cancelling = true;
           ::PostMessageW(::GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
         }
@@ -364,7 +366,7 @@ TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
     const uint64_t part = std::stoull(step[1]);
     EXPECT_GE(part, lastPart);
     lastPart = part;
-    EXPECT_TRUE(IsAmountsLine(view.amounts, c.size == kGiB ? "1.00 GB" : "5.00 GB"));
+    EXPECT_TRUE(IsAmountsLine(view.amounts, c.total));
     const uint64_t position = std::stoull(view.position);
     EXPECT_GE(position, lastPosition);
     EXPECT_LE(position, c.size);
@@ -378,10 +380,10 @@ TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
   }
   EXPECT_GE(bars.size(), 2u) << "the bar did not move";
 
-  if (c.size == kGiB) {
+  if (c.runsToItsEnd) {
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(Parts().size(), partCount);
-    EXPECT_EQ(FileSizeOf(dir.File("File_4.txt")), kPart);
+    EXPECT_EQ(FileSizeOf(dir.File("File_" + std::to_string(partCount) + ".txt")), kPart);
   } else {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
   }
@@ -404,12 +406,12 @@ TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LongSplitTest,
-                         ::testing::Values(WatchCase{"OneGiBWithNoTaskbarList", kGiB, false},
-                                           WatchCase{"FiveGiB", 5 * kGiB, true}),
-                         [](const ::testing::TestParamInfo<WatchCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LongSplitTest,
+    // Long enough to be seen moving on a fast machine too.
+    ::testing::Values(WatchCase{"ThreeGiBWithNoTaskbarList", 3 * kGiB, false, true, "3.00 GB"},
+                      WatchCase{"FiveGiB", 5 * kGiB, true, false, "5.00 GB"}),
+    [](const ::testing::TestParamInfo<WatchCase>& info) { return info.param.name; });
 
 struct CancelCase {
   const char* name;
