@@ -18,6 +18,7 @@
 #include "CBlockReader.h"
 #include "CFileException.h"
 #include "CTextFinder.h"
+#include "PeakMemory.h"
 #include "ReaderOwner.h"
 
 #ifdef _WIN32
@@ -40,19 +41,6 @@ class QuietReaderOwner : public ReaderOwner {
     std::fprintf(stderr, "reader: message %d\n", static_cast<int>(message));
   }
 };
-
-uint64_t PeakMemoryBytes() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return counters.PeakWorkingSetSize;
-#else
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts KiB
-#endif
-}
 
 int Usage() {
   std::fprintf(stderr, "usage: find_bench [--ignore-case] [--up] FILE TEXT\n");

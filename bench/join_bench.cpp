@@ -21,31 +21,9 @@
 #include "CFileJoiner.h"
 #include "JobProgress.h"
 #include "JoinSet.h"
-
-#ifdef _WIN32
-#include <windows.h>
-// windows.h first: psapi.h uses its types.
-#include <psapi.h>
-#else
-#include <sys/resource.h>
-#endif
+#include "PeakMemory.h"
 
 namespace {
-
-#ifdef _WIN32
-uint64_t PeakMemoryBytes() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return counters.PeakWorkingSetSize;
-}
-#else
-uint64_t PeakMemoryBytes() {
-  rusage usage = {};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // Linux reports KiB
-}
-#endif
 
 const char* KindName(JoinOutcome::Kind kind) {
   switch (kind) {

@@ -42,6 +42,7 @@
 #include "CFileException.h"
 #include "CFileSplitter.h"
 #include "JobProgress.h"
+#include "PeakMemory.h"
 #include "ReaderOwner.h"
 #include "Sha256.h"
 #include "SplitOptions.h"
@@ -338,13 +339,6 @@ bool MakeLines(const std::string& path, uint64_t count) {
 
 #ifdef _WIN32
 
-uint64_t PeakMemoryBytes() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return counters.PeakWorkingSetSize;
-}
-
 Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t partBytes,
                 uint32_t piece) {
   Outcome outcome;
@@ -395,12 +389,6 @@ Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t p
 }
 
 #else
-
-uint64_t PeakMemoryBytes() {
-  rusage usage = {};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // Linux reports KiB
-}
 
 Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t partBytes,
                 uint32_t piece) {

@@ -25,6 +25,7 @@
 #include "CBlockReader.h"
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
+#include "PeakMemory.h"
 #include "ViewerDriving.h"
 #include "resource.h"
 
@@ -38,13 +39,6 @@ constexpr auto kTimeLimit = std::chrono::minutes(5);
 CViewerApp theApp;
 
 std::string TextOf(HWND window) { return CWnd::TextOf(window); }
-
-uint64_t PeakMemoryBytes() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return counters.PeakWorkingSetSize;
-}
 
 void HoldCtrl(bool down) {
   BYTE keys[256];

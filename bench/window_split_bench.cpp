@@ -43,6 +43,7 @@
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
 #include "LegacyText.h"
+#include "PeakMemory.h"
 #include "SplitOptions.h"
 #include "ViewerDriving.h"
 #include "ZeroScan.h"
@@ -82,13 +83,6 @@ bool ReadFirstBlock(const std::string& path, FirstBlock* block) {
   block->position = got;
   block->size = static_cast<uint64_t>(size.QuadPart);
   return ok;
-}
-
-uint64_t PeakMemoryBytes() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return counters.PeakWorkingSetSize;
 }
 
 // The viewer thread's progress window while one is up: a dialog with the bar.

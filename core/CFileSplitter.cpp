@@ -195,8 +195,6 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
   if (options.writeChecksums) hasher.emplace(plan.count);
   // The source and every part written so far: none may be opened again as a part.
   IdentitySet taken{reader.SourceIdentity()};
-  std::vector<CString> names;
-  if (hasher) names.reserve(static_cast<size_t>(plan.count));
   uint64_t copied = 0;
   CFile output;
   CString name;
@@ -224,10 +222,7 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
       return Copied::outputOpenFailed;
     }
     path = output.GetFilePath();
-    if (hasher) {
-      hasher->StartPart(path);
-      names.push_back(NameOf(path));
-    }
+    if (hasher) hasher->StartPart(path);
     pieces.StartPart();
     // What the source has left for this part: nothing is read past its end.
     uint64_t part = std::min(plan.target, size - copied);
@@ -261,10 +256,10 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
       return Copied::outputOpenFailed;
     }
     CString text;
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < hasher->Digests().size(); ++i) {
       text += Sha256::Hex(hasher->Digests()[i]);
       text += "  ";
-      text += names[i];
+      text += NameOf(hasher->PathOf(i));
       text += '\n';
       if (text.size() >= CBlockReader::PieceRun::pieceSize) {
         list.Write(text.data(), static_cast<uint32_t>(text.size()));

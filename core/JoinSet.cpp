@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "CFile.h"
+#include "PathParts.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ constexpr size_t kListEndingLength = sizeof(kListEnding) - 1;
 // A split's list has a line of about 80 bytes per part; anything far bigger
 // is not one of ours, and is not read into memory.
 constexpr uint64_t kMaxListBytes = 16u << 20;
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -44,29 +37,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-struct PathParts {
-  CString folder;  // no final separator but for a root
+// The chosen file's folder (no final separator but for a root) and name.
+struct Place {
+  CString folder;
   CString name;
-  char separator;  // the one the path uses, for the paths made from it
 };
 
-PathParts SplitPath(const CString& path) {
-  size_t slash = path.size();
-  while (slash > 0 && !IsSeparator(path[slash - 1])) --slash;
-  PathParts parts{CString(), path.substr(slash), '/'};
-  if (slash == 0) return parts;
-  parts.separator = path[slash - 1];
-  parts.folder = path.substr(0, slash - 1);
-  // A root keeps its separator: "/", "C:\", "\\?\C:\".
-  if (parts.folder.empty() || parts.folder.back() == ':') parts.folder = path.substr(0, slash);
-  return parts;
-}
+Place PlaceOf(const CString& path) { return {FolderOrRoot(path), NameOf(path)}; }
 
-CString InFolder(const PathParts& where, const CString& name) {
-  if (where.folder.empty()) return name;
-  if (IsSeparator(where.folder.back())) return where.folder + name;
-  return where.folder + where.separator + name;
-}
+CString InFolder(const Place& where, const CString& name) { return ::InFolder(where.folder, name); }
 
 // The whole file, when it is small enough to be a list and can be read.
 bool ReadSmallFile(const CString& path, std::string* text) {
@@ -145,7 +124,7 @@ CString DefaultForUnnumbered(const CString& name) {
   return name.substr(0, dot) + "-joined" + name.substr(dot);
 }
 
-JoinSet SetOfOne(const CString& chosenPath, const PathParts& where) {
+JoinSet SetOfOne(const CString& chosenPath, const Place& where) {
   JoinSet set;
   set.parts.push_back(chosenPath);
   set.folder = where.folder;
@@ -155,14 +134,14 @@ JoinSet SetOfOne(const CString& chosenPath, const PathParts& where) {
   return set;
 }
 
-JoinSet SetFromList(const CString& listPath, const PathParts& where,
-                    std::vector<std::string> hashes, const std::vector<CString>& names) {
+JoinSet SetFromList(const CString& listPath, const Place& where, std::vector<std::string> hashes,
+                    const std::vector<CString>& names) {
   JoinSet set;
   for (const CString& name : names) set.parts.push_back(InFolder(where, name));
   set.hashes = std::move(hashes);
   set.listPath = listPath;
   set.folder = where.folder;
-  const PathParts list = SplitPath(listPath);
+  const Place list = PlaceOf(listPath);
   set.defaultName = WithoutListEnding(list.name);
   // A list named just ".sha256" names no file: offer what the parts' names give.
   if (set.defaultName.empty()) set.defaultName = DefaultByName(SplitNumber(names.front()));
@@ -170,7 +149,7 @@ JoinSet SetFromList(const CString& listPath, const PathParts& where,
 }
 
 // The first list beside the chosen file (in name order) that names it.
-bool FindListBeside(const PathParts& where, const std::vector<CString>& folderNames, JoinSet* set) {
+bool FindListBeside(const Place& where, const std::vector<CString>& folderNames, JoinSet* set) {
   std::vector<CString> lists;
   for (const CString& name : folderNames) {
     if (EndsWithFolded(name, kListEnding) && !SameName(name, where.name)) lists.push_back(name);
@@ -194,7 +173,7 @@ bool FindListBeside(const PathParts& where, const std::vector<CString>& folderNa
   return false;
 }
 
-JoinSet SetByName(const CString& chosenPath, const PathParts& where,
+JoinSet SetByName(const CString& chosenPath, const Place& where,
                   const std::vector<CString>& folderNames) {
   const NumberedName chosen = SplitNumber(where.name);
   uint64_t chosenNumber = 0;
@@ -298,7 +277,7 @@ bool ReadChecksumList(const std::string& text, std::vector<std::string>* hashes,
 }
 
 JoinSet FindJoinSet(const CString& chosenPath) {
-  const PathParts where = SplitPath(chosenPath);
+  const Place where = PlaceOf(chosenPath);
   if (EndsWithFolded(where.name, kListEnding)) {
     std::vector<std::string> hashes;
     std::vector<CString> names;

@@ -53,6 +53,9 @@ class PartHasher {
   }
   // Each part's digest, in the order the parts were started; after Finish.
   const std::vector<Sha256::Digest>& Digests() const { return m_digests; }
+  // The file of each part, in the same order; after Finish, when nothing
+  // changes the parts any more.
+  const CString& PathOf(size_t index) const { return m_parts[index]->path; }
 
  private:
   struct Piece {

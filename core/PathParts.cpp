@@ -29,4 +29,14 @@ CString FolderOf(const CString& path) {
   return at == CString::npos ? CString() : path.substr(0, at);
 }
 
-CString InFolder(const CString& folder, const CString& name) { return folder + separator + name; }
+CString FolderOrRoot(const CString& path) {
+  const size_t at = LastSeparator(path);
+  if (at == CString::npos) return CString();
+  const CString folder = path.substr(0, at);
+  return folder.empty() || folder.back() == ':' ? path.substr(0, at + 1) : folder;
+}
+
+CString InFolder(const CString& folder, const CString& name) {
+  if (folder.empty()) return name;
+  return IsSeparator(folder.back()) ? folder + name : folder + separator + name;
+}

@@ -11,5 +11,8 @@ CString NameOf(const CString& path);
 // The folder, without a final separator ("C:\Data\x.txt" gives "C:\Data",
 // "C:\x.txt" gives "C:"); empty when path has no folder.
 CString FolderOf(const CString& path);
-// name in folder (as FolderOf gives it).
+// The folder as a place to go to: as FolderOf, but a root keeps its
+// separator ("C:\x.txt" gives "C:\", "/x" gives "/").
+CString FolderOrRoot(const CString& path);
+// name in folder (as either of the above gives it, or empty for none).
 CString InFolder(const CString& folder, const CString& name);
