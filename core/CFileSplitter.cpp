@@ -64,6 +64,7 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
                                JobRunner& runner) {
   m_cancelledPart.clear();
   m_cancelledNumber = 0;
+  m_partsWritten = 0;
   BusyScope busy(m_owner);
   SplitPlan plan = Plan(options, reader.FileSize());
   if (plan.refusal) {
@@ -103,6 +104,7 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
       break;
   }
   // Also when the stop was asked for too late to find a part unfinished.
+  m_partsWritten = plan.count;
   return SplitResult::success;
 }
 

@@ -56,6 +56,9 @@ class CFileSplitter {
   // and its number (1 for the first part); else empty and 0.
   const CString& CancelledPart() const { return m_cancelledPart; }
   uint64_t CancelledPartNumber() const { return m_cancelledNumber; }
+  // After a successful run: how many parts it wrote (at line ends, as the
+  // cuts came out); else 0.
+  uint64_t PartsWritten() const { return m_partsWritten; }
 
   // Checks the options against a source of sourceSize bytes, in the order a
   // run reports them, and works out the parts they ask for (at line ends,
@@ -84,4 +87,5 @@ class CFileSplitter {
   SplitterOwner& m_owner;
   CString m_cancelledPart;
   uint64_t m_cancelledNumber = 0;
+  uint64_t m_partsWritten = 0;
 };

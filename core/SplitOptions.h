@@ -17,7 +17,8 @@ struct SplitOptions {
 
   // Fields in the order the dialog exchanges them.
   int32_t mode = EqualSize;  // a SplitMode; other values run no split
-  uint32_t maxFileSize = 0;
+  // Bytes; 64 bits, so that a part may be larger than 4 GiB.
+  uint64_t maxFileSize = 0;
   CString mask = "File_";
   int32_t incrementer = 1;
   uint32_t fileCount = 0;

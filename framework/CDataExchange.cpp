@@ -82,7 +82,7 @@ bool Saving(const CDataExchange* pDX) { return pDX->m_bSaveAndValidate && !pDX->
 template <class Number>
 void CheckRange(CDataExchange* pDX, Number value, Number min, Number max) {
   if (Saving(pDX) && (value < min || value > max)) {
-    FailWith(pDX, FillIn(kRangeMessage, {std::to_string(min), std::to_string(max)}));
+    FailWith(pDX, ExchangeText::OutOfRange(min, max));
   }
 }
 
@@ -180,7 +180,7 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count) {
   if (pDX->Failed()) return;
   // Counted as the box counts its limit: in UTF-16 units, not UTF-8 bytes.
   if (pDX->m_bSaveAndValidate && WideLength(value) > static_cast<std::size_t>(count)) {
-    FailWith(pDX, FillIn(kMaxCharsMessage, {std::to_string(count)}));
+    FailWith(pDX, ExchangeText::TooLong(count));
     return;
   }
   HWND control = pDX->LastControl();
@@ -193,4 +193,16 @@ void DDV_MinMaxUInt(CDataExchange* pDX, uint32_t value, uint32_t min, uint32_t m
 
 void DDV_MinMaxInt(CDataExchange* pDX, int32_t value, int32_t min, int32_t max) {
   CheckRange(pDX, value, min, max);
+}
+
+CString ExchangeText::NotPositive() { return kPositiveIntegerMessage; }
+
+CString ExchangeText::NotInteger() { return kIntegerMessage; }
+
+CString ExchangeText::OutOfRange(int64_t min, int64_t max) {
+  return FillIn(kRangeMessage, {std::to_string(min), std::to_string(max)});
+}
+
+CString ExchangeText::TooLong(int count) {
+  return FillIn(kMaxCharsMessage, {std::to_string(count)});
 }

@@ -70,4 +70,13 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count);
 // Save: a value outside min..max fails with "Please enter an integer between
 // %1 and %2.". The value has been stored by then.
 void DDV_MinMaxUInt(CDataExchange* pDX, uint32_t value, uint32_t min, uint32_t max);
+
+// The texts the steps above fail with, filled in: for a dialog that tells of
+// a box that would fail without showing a message.
+namespace ExchangeText {
+CString NotPositive();  // an unsigned number box
+CString NotInteger();   // a signed one
+CString OutOfRange(int64_t min, int64_t max);
+CString TooLong(int count);
+}  // namespace ExchangeText
 void DDV_MinMaxInt(CDataExchange* pDX, int32_t value, int32_t min, int32_t max);

@@ -29,6 +29,9 @@
 #define IDC_ENCODING 1019
 #define IDC_HEX 1020
 #define IDC_WRAP 1021
+#define IDC_STATUS 1040
+#define IDC_FILESIZE_LABEL 1045
+#define IDC_POSITION_LABEL 1046
 
 // Viewer window: its shortcuts (Ctrl+F, F3, Shift+F3).
 #define IDR_VIEWER_KEYS 131
@@ -43,6 +46,10 @@
 #define IDC_EXTENSION 1016
 #define IDC_CHECKSUMS 1022
 #define IDC_LINE_ENDS 1023
+#define IDC_SIZE_UNIT 1041
+#define IDC_PRESETS 1042
+#define IDC_PLAN 1043
+#define IDC_PARTS_FOLDER 1044
 
 // About box (dialog, strings, controls) and its system-menu command.
 // IDC_LINK and IDC_BUILD share 1013 and 1014 with IDC_FILECOUNT and IDC_MASK
@@ -108,5 +115,33 @@
 #define IDS_JOIN_MISSING 132
 #define IDS_JOIN_DAMAGED 133
 #define IDS_JOINED 134
+
+// The viewer's caption with a file open, and its line after a split.
+#define IDS_CAPTION_WITH_FILE 135
+#define IDS_PARTS_WRITTEN 136
+#define IDS_ONE_PART_WRITTEN 137
+
+// The split options dialog: its lists' entries and the line saying what the
+// split will write.
+#define IDS_UNIT_BYTES 140
+#define IDS_UNIT_KB 141
+#define IDS_UNIT_MB 142
+#define IDS_UNIT_GB 143
+#define IDS_PRESET_MAIL 144
+#define IDS_PRESET_CD_650 145
+#define IDS_PRESET_CD_700 146
+#define IDS_PRESET_FAT32 147
+#define IDS_PRESET_DVD 148
+#define IDS_PRESET_DVD_DUAL 149
+#define IDS_PRESET_BLU_RAY 150
+#define IDS_PLAN_PARTS 151
+#define IDS_PLAN_ONE_PART 152
+#define IDS_PLAN_SIZE 153
+#define IDS_PLAN_SIZE_ONE_BYTE 154
+#define IDS_PLAN_LAST_TWO 155
+#define IDS_PLAN_BETWEEN 156
+#define IDS_PLAN_LINES_BY_SIZE 157
+#define IDS_PLAN_LINES_BY_SIZE_ONE_BYTE 158
+#define IDS_PLAN_LINES_BY_COUNT 159
 
 #endif

@@ -105,9 +105,8 @@ int main(int argc, char** argv) {
   Picture(dir, "viewer", viewer);
 
   ::PostMessageA(::GetDlgItem(viewer, IDC_SPLIT), BM_CLICK, 0, 0);
+  // As it opens, with its defaults.
   HWND options = WaitForWindow(process.dwProcessId, viewer, "Split File Options");
-  ::SendMessageA(::GetDlgItem(options, IDC_MAXSIZE), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>("1000000"));
   ::Sleep(300);
   Picture(dir, "split-options", options);
   ::PostMessageA(options, WM_COMMAND, IDCANCEL, 0);

@@ -1,10 +1,26 @@
 #include "CDisplayBox.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <iterator>
 #include <string>
 
 namespace {
+
+constexpr UINT_PTR kKeepSelectionId = 1;
+
+// An edit control asks the dialog manager to select all its text whenever the
+// manager gives it the focus (Tab, a mnemonic, WM_NEXTDLGCTL), which would also
+// scroll the box to the block's end; the display box keeps its caret and view.
+// comctl32's subclassing rather than a swapped GWLP_WNDPROC: it chains with any
+// other subclass of the box and needs no old procedure kept anywhere.
+LRESULT CALLBACK KeepSelection(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR) {
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(box, &KeepSelection, id);
+  const LRESULT result = ::DefSubclassProc(box, message, wParam, lParam);
+  return message == WM_GETDLGCODE ? result & ~DLGC_HASSETSEL : result;
+}
 
 // The dialog manager's choice of font for its controls.
 HFONT DialogFont(HWND dialog) {
@@ -16,6 +32,7 @@ HFONT DialogFont(HWND dialog) {
 void CDisplayBox::Attach(HWND dialog, int id) {
   m_dialog = dialog;
   m_id = id;
+  ::SetWindowSubclass(Handle(), &KeepSelection, kKeepSelectionId, 0);
   // Every view takes text of any length: a hex dump of a long block runs past
   // the box's default limit of 30000 characters.
   ::SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
@@ -66,6 +83,7 @@ void CDisplayBox::SetWrap(bool wrap) {
       place.bottom - place.top, m_dialog, nullptr,
       reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(old, GWLP_HINSTANCE)), nullptr);
   if (box == nullptr) return;
+  ::SetWindowSubclass(box, &KeepSelection, kKeepSelectionId, 0);
   // Tab order is the order of the dialog's children.
   ::SetWindowPos(box, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SendMessageW(box, WM_SETFONT, ::SendMessageW(old, WM_GETFONT, 0, 0), FALSE);

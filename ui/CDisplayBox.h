@@ -11,6 +11,7 @@
 class CDisplayBox {
  public:
   // The box with this id in the dialog; once the dialog's controls exist.
+  // From then on the dialog giving it the focus leaves its selection as it is.
   void Attach(HWND dialog, int id);
 
   // A hex dump is shown read-only in a fixed-width font at the dialog font's
@@ -18,7 +19,8 @@ class CDisplayBox {
   void ShowAsHex(bool hex);
   // An edit control takes wrapping only when it is made, so the box is made
   // again in the same place and tab order; its text, selection, first visible
-  // line, font and focus stay.
+  // line, font and focus stay, and the new box, too, keeps its selection as the
+  // dialog gives it the focus.
   void SetWrap(bool wrap);
   // Gives the box the focus with [begin, end) selected, in UTF-16 units, in view.
   void Select(size_t begin, size_t end);

@@ -62,6 +62,8 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnWrap>(IDC_WRAP, BN_CLICKED),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
       Map::Raw<&CViewerDlg::OnOpenAtStart>(WM_OPEN_AT_START),
+      Map::Raw<&CViewerDlg::OnSize>(WM_SIZE),
+      Map::Raw<&CViewerDlg::OnGetMinMaxInfo>(WM_GETMINMAXINFO),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
   return &map;
@@ -85,6 +87,28 @@ BOOL CViewerDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
   LoadAccelerators(IDR_VIEWER_KEYS);
   m_display.Attach(m_hWnd, IDC_DISPLAY);
+  m_caption = GetWindowText();
+  // The display box takes what the window grows by; the fields on the right
+  // keep to the right edge, the buttons and the line under them to the bottom.
+  using A = CAnchorLayout;
+  m_layout.Attach(m_hWnd, {
+                              {IDC_DISPLAY, A::growRight | A::growDown},
+                              {IDC_FILESIZE_LABEL, A::moveRight},
+                              {IDC_FILESIZE, A::moveRight},
+                              {IDC_POSITION_LABEL, A::moveRight},
+                              {IDC_POSITION, A::moveRight},
+                              {IDC_HEX, A::moveRight},
+                              {IDC_WRAP, A::moveRight},
+                              {IDC_ENCODING, A::moveRight},
+                              {IDC_BEGINNING, A::moveDown},
+                              {IDC_BACK, A::moveDown},
+                              {IDOK, A::moveDown},
+                              {IDC_END, A::moveDown},
+                              {IDC_JOIN, A::moveDown},
+                              {IDC_SPLIT, A::moveDown},
+                              {IDCANCEL, A::moveDown | A::moveRight},
+                              {IDC_STATUS, A::moveDown | A::growRight},
+                          });
   ::DragAcceptFiles(m_hWnd, TRUE);
   if (!m_startPath.empty()) ::PostMessageW(m_hWnd, WM_OPEN_AT_START, 0, 0);
   return TRUE;
@@ -136,7 +160,17 @@ bool CViewerDlg::OpenFile(const CString& fullPath, CFileException* error) {
   UpdateData(FALSE);
   // As the open-file dialog leaves it, so that split parts land beside the source.
   CFile::EnterFolderOf(fullPath.c_str());
-  return m_reader.Open(m_reader.m_path, error);
+  ClearStatus();
+  const bool opened = m_reader.Open(m_reader.m_path, error);
+  ShowFileInCaption();
+  return opened;
+}
+
+void CViewerDlg::ShowFileInCaption() {
+  const CString caption = m_reader.IsOpen() ? FillIn(LoadResourceString(IDS_CAPTION_WITH_FILE),
+                                                     {NameOf(m_reader.SourcePath()), m_caption})
+                                            : m_caption;
+  if (caption != GetWindowText()) SetWindowText(caption.c_str());
 }
 
 void CViewerDlg::OnBrowse() {
@@ -151,7 +185,9 @@ void CViewerDlg::OnBrowse() {
     OpenFile(dialog.GetPathName());
   } else {
     // After Cancel this reopens the file shown before, from its first block.
+    ClearStatus();
     m_reader.Open(m_reader.m_path);
+    ShowFileInCaption();
   }
 }
 
@@ -173,12 +209,14 @@ LRESULT CViewerDlg::OnOpenAtStart(WPARAM, LPARAM) {
 }
 
 void CViewerDlg::OnSplit() {
-  CSplitDlg dialog(this);
+  CSplitDlg dialog(this, m_reader.FileSize());
   if (!m_reader.IsOpen()) {
     AfxMessageBox(IDS_NO_FILE_TO_SPLIT);
     return;
   }
   if (dialog.DoModal() != IDOK) return;
+  // A split that fails or is cancelled leaves the line empty, not telling of an earlier one.
+  ClearStatus();
   // The pieces of the split and the first block after it reach the controls
   // in one push, at the end.
   PushHold hold(*this);
@@ -201,6 +239,7 @@ void CViewerDlg::OnSplit() {
   if (result == SplitResult::declined) return;
   // Closing the window stops a split without a word.
   if (result == SplitResult::cancelled && !m_job.StoppedForClose()) ShowSplitCancelled(splitter);
+  if (result == SplitResult::success) ShowSplitWritten(splitter, dialog.m_options);
   // Not reached when a file error ended the split: the window then keeps
   // the last piece read.
   if (m_reader.IsOpen()) {
@@ -328,6 +367,21 @@ void CViewerDlg::ShowSplitCancelled(const CFileSplitter& splitter) {
   }
 }
 
+void CViewerDlg::ShowSplitWritten(const CFileSplitter& splitter, const SplitOptions& options) {
+  const uint64_t count = splitter.PartsWritten();
+  if (count == 0) return;
+  const CString first = CFile::FullPathFor(options.OutputName(1).c_str());
+  const CString folder = FolderOf(first);
+  const CString text =
+      count == 1 ? FillIn(LoadResourceString(IDS_ONE_PART_WRITTEN), {folder, NameOf(first)})
+                 : FillIn(LoadResourceString(IDS_PARTS_WRITTEN),
+                          {std::to_string(count), folder, NameOf(first),
+                           NameOf(options.OutputName(count))});
+  SetTextOf(GetDlgItem(IDC_STATUS), text.c_str());
+}
+
+void CViewerDlg::ClearStatus() { SetTextOf(GetDlgItem(IDC_STATUS), ""); }
+
 CViewerDlg::PushHold::PushHold(CViewerDlg& window) : m_window(window) {
   m_window.m_holdPushes = true;
   m_window.m_pulledInHold = false;
@@ -366,6 +420,16 @@ void CViewerDlg::OnHex() {
 
 void CViewerDlg::OnWrap() {
   m_display.SetWrap(::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED);
+}
+
+LRESULT CViewerDlg::OnSize(WPARAM, LPARAM) {
+  m_layout.Arrange();
+  return 0;
+}
+
+LRESULT CViewerDlg::OnGetMinMaxInfo(WPARAM, LPARAM info) {
+  m_layout.LimitSize(reinterpret_cast<MINMAXINFO*>(info));
+  return 0;
 }
 
 LRESULT CViewerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,7 @@
 // CViewerDlg: the viewer window, showing the open file a block at a time.
 #pragma once
 
+#include "CAnchorLayout.h"
 #include "CBlockReader.h"
 #include "CDialog.h"
 #include "CDisplayBox.h"
@@ -64,6 +65,9 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   // Called for "Hex" and "Wrap": how the display box shows the block.
   void OnHex();
   void OnWrap();
+  // Called as the window is resized, and for the smallest size it may take.
+  LRESULT OnSize(WPARAM, LPARAM);
+  LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
 
  private:
   void PullFields() override;
@@ -79,6 +83,11 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   // do: the path shown, its folder made current, the file opened and its
   // first block shown. False when it cannot be opened, the cause in *error.
   bool OpenFile(const CString& fullPath, CFileException* error = nullptr);
+  // The caption names the open file, if any: "NAME - Plankview V2.0".
+  void ShowFileInCaption();
+  // The line under the buttons: what a split wrote, or nothing.
+  void ShowSplitWritten(const CFileSplitter& splitter, const SplitOptions& options);
+  void ClearStatus();
 
   // Nothing is repainted until a split command ends, so while one of these
   // lives the pushes are held back. Only the first pull reads the controls,
@@ -103,6 +112,8 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
 
   CBlockReader m_reader;
   HICON m_hIcon;
+  CString m_caption;  // the template's, shown alone while no file is open
+  CAnchorLayout m_layout;
   CString m_startPath;
   bool m_holdPushes = false;
   bool m_pushHeld = false;

@@ -29,7 +29,7 @@ const char kOutputOpen[] = "Error opening output file. Terminating split sequenc
 
 struct PlanCase {
   int32_t mode;
-  uint32_t number;  // max file size or file count
+  uint64_t number;  // max file size or file count
   uint64_t size;    // of the source
   std::vector<uint64_t> parts;
 };
@@ -44,6 +44,8 @@ TEST(Splitter, WritesThePartsThePlanAsksFor) {
       {EqualSize, 500, 500, Sizes({{500, 1}})},
       {EqualSize, 500, 501, Sizes({{500, 1}, {1, 1}})},
       {EqualSize, 4294967295u, 500, Sizes({{500, 1}})},
+      // Past 4 GiB the size is whole, not its low 32 bits (3).
+      {EqualSize, (uint64_t{1} << 32) + 3, 10, Sizes({{10, 1}})},
       // Part sizes on either side of a line of the display's 10000-byte grid.
       {EqualSize, 9999, 50003, Sizes({{9999, 5}, {8, 1}})},
       {EqualSize, 10000, 50003, Sizes({{10000, 5}, {3, 1}})},
@@ -78,6 +80,7 @@ TEST(Splitter, WritesThePartsThePlanAsksFor) {
     EXPECT_TRUE(rig.window.messages.empty());
     ExpectBusyBracket(rig.window);
     ExpectParts(rig, options, c.parts);
+    EXPECT_EQ(rig.splitter.PartsWritten(), c.parts.size());
     ExpectBlocksShown(rig, ShownBlocks(c.parts));
   }
 }
@@ -490,6 +493,8 @@ TEST(Splitter, StopDeletesThePartBeingWrittenAndKeepsThoseBeforeIt) {
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(Listing(rig.dir), files);
+    // Only a split that got to its end has written its parts.
+    EXPECT_EQ(rig.splitter.PartsWritten(), c.result == cancelled ? 0u : c.kept.size());
     if (c.result == cancelled) {
       const uint64_t number = c.kept.size() + 1;
       EXPECT_EQ(rig.splitter.CancelledPartNumber(), number);

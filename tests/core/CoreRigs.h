@@ -64,11 +64,11 @@ struct SplitRig : ReaderRig {
   }
 
   // Options writing File_<n>.txt into the rig's folder.
-  SplitOptions Options(int32_t mode, uint32_t number) const {
+  SplitOptions Options(int32_t mode, uint64_t number) const {
     SplitOptions options;
     options.mode = mode;
     if (mode == FileCount) {
-      options.fileCount = number;
+      options.fileCount = static_cast<uint32_t>(number);
     } else {
       options.maxFileSize = number;
     }

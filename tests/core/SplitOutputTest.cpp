@@ -309,6 +309,7 @@ TEST(SplitOutput, CutsAtLineEndsWhenAsked) {
       parts.push_back(ReadBytes(rig.dir.File("File_" + std::to_string(k) + ".txt")));
     }
     EXPECT_EQ(parts, c.parts);
+    EXPECT_EQ(rig.splitter.PartsWritten(), c.parts.size());
     // The progress knows the count before the first part.
     const std::string first =
         "part 1 of " + std::to_string(c.parts.size()) + ": " + options.mask + "1.txt";

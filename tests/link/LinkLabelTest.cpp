@@ -1,6 +1,7 @@
 // The link label in a real dialog: its set-up (address, caption, size, font,
 // tooltip), its colours through the parent's colour message, hover with the
-// capture, the cursor, and clicks that open or fail.
+// capture, the cursor, clicks that open or fail, and the keyboard: a label
+// that is a tab stop, its focus rectangle, and Enter or Space opening it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -27,7 +28,7 @@ class LinkTestDlg : public CDialog {
     middle.SetUnderline(FALSE);
   }
 
-  CLinkLabel caption, empty, left, centre, right, wide, middle;
+  CLinkLabel caption, empty, left, centre, right, wide, middle, keys;
   int m_parentClicks = 0;  // clicks of the caption label that reached this map
 
  protected:
@@ -48,6 +49,7 @@ class LinkTestDlg : public CDialog {
     DDX_Control(pDX, IDC_LT_RIGHT, right);
     DDX_Control(pDX, IDC_LT_WIDE, wide);
     DDX_Control(pDX, IDC_LT_MIDDLE, middle);
+    DDX_Control(pDX, IDC_LT_KEYS, keys);
   }
 
  private:
@@ -119,6 +121,64 @@ class LinkLabelTest : public ::testing::Test {
     }
     ::ReleaseDC(label.m_hWnd, dc);
     return count;
+  }
+
+  // The label's pixels as they are on screen once it has painted.
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;  // row by row
+
+    bool OnBorder(int i) const {
+      const int x = i % width, y = i / width;
+      return x == 0 || y == 0 || x == width - 1 || y == height - 1;
+    }
+  };
+  Picture PictureOf(const CLinkLabel& label) const {
+    ::UpdateWindow(label.m_hWnd);
+    Picture picture;
+    const RECT client = label.GetClientRect();
+    picture.width = client.right;
+    picture.height = client.bottom;
+    HDC window = ::GetDC(label.m_hWnd);
+    HDC memory = ::CreateCompatibleDC(window);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, picture.width, picture.height, window, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const auto* first = static_cast<const COLORREF*>(bits);
+    picture.pixels.assign(first, first + picture.width * picture.height);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(label.m_hWnd, window);
+    return picture;
+  }
+  // How many pixels differ between two pictures of the label, on its border or inside it.
+  struct Changes {
+    int border = 0, inside = 0;
+  };
+  static Changes ChangesBetween(const Picture& a, const Picture& b) {
+    Changes changes;
+    EXPECT_EQ(a.pixels.size(), b.pixels.size());
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+      if (a.pixels[i] == b.pixels[i]) continue;
+      ++(a.OnBorder(static_cast<int>(i)) ? changes.border : changes.inside);
+    }
+    return changes;
+  }
+  // The dialog's OK button, focused, and Tab pressed on it.
+  void TabFromOK() const {
+    HWND ok = dialog.GetDlgItem(IDOK);
+    dialog.SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
+    PostKey(ok, VK_TAB);
   }
 
   void MouseMove(const CLinkLabel& label, int x, int y) const {
@@ -383,6 +443,91 @@ TEST_F(LinkLabelTest, LosingTheCaptureEndsTheHoverAtOnce) {
     EXPECT_EQ(ColoursOf(label).text, kLinkColour);
     EXPECT_EQ(PixelsOf(label, hover), 0);
     EXPECT_GT(PixelsOf(label, kLinkColour), 0);
+    dialog.EndDialog(IDOK);
+  });
+  script.Run(dialog);
+}
+
+TEST_F(LinkLabelTest, TabReachesALabelThatIsATabStopWhichShowsAFocusRectangleOnlyWhileFocused) {
+  Picture before, focused;
+  script.Then([&] {
+    ASSERT_EQ(::GetFocus(), dialog.GetDlgItem(IDOK));
+    before = PictureOf(dialog.keys);
+    TabFromOK();
+  });
+  script.Then([&] {
+    ASSERT_EQ(::GetFocus(), dialog.keys.m_hWnd);
+    focused = PictureOf(dialog.keys);
+    // A dotted rectangle: about every other pixel of the border, nothing inside.
+    const Changes changes = ChangesBetween(before, focused);
+    const int border = 2 * (focused.width + focused.height) - 4;
+    EXPECT_GE(changes.border, border / 3);
+    EXPECT_EQ(changes.inside, 0);
+    // Painted again while focused, as when a window over it goes, it has the rectangle still.
+    ::InvalidateRect(dialog.keys.m_hWnd, nullptr, TRUE);
+    const Changes repainted = ChangesBetween(focused, PictureOf(dialog.keys));
+    EXPECT_EQ(repainted.border + repainted.inside, 0);
+    PostKey(dialog.keys.m_hWnd, VK_TAB);
+  });
+  script.Then([&] {
+    // Round to OK again, the label as it was before, without a trace of the rectangle.
+    EXPECT_EQ(::GetFocus(), dialog.GetDlgItem(IDOK));
+    const Changes after = ChangesBetween(before, PictureOf(dialog.keys));
+    EXPECT_EQ(after.border + after.inside, 0);
+    dialog.EndDialog(IDOK);
+  });
+  script.Run(dialog);
+}
+
+TEST_F(LinkLabelTest, EnterOrSpaceOnTheFocusedLabelOpensItAsAClickDoesAndEscStillCloses) {
+  Beeps beeps;
+  Recorder recorder;
+  BrowserClass browser((recorder.Start() + " \"%1\"").c_str());
+  for (UINT key : {VK_RETURN, VK_SPACE}) {
+    script.Then([&] {
+      recorder.Clear();
+      dialog.keys.SetVisited(FALSE);
+      TabFromOK();
+    });
+    script.Then([&, key] {
+      ASSERT_EQ(::GetFocus(), dialog.keys.m_hWnd);
+      PostKey(dialog.keys.m_hWnd, key);
+    });
+    script.Then([&, key] {
+      SCOPED_TRACE(key == VK_RETURN ? "Enter" : "Space");
+      EXPECT_EQ(recorder.Recorded(), recorder.Start() + "  plankview-test:keys");
+      EXPECT_TRUE(dialog.keys.GetVisited());
+      EXPECT_EQ(ColoursOf(dialog.keys).text, kVisitedColour);
+      EXPECT_EQ(::GetFocus(), dialog.keys.m_hWnd);
+    });
+  }
+  // Enter went to the label, not to the default button: the dialog is still
+  // open, and Esc closes it from the label.
+  script.Then([&] { PostKey(dialog.keys.m_hWnd, VK_ESCAPE); });
+  EXPECT_EQ(script.Run(dialog), IDCANCEL);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(beeps.Types().empty());
+}
+
+TEST_F(LinkLabelTest, AFailedOpenByTheKeyboardBeepsShowsTheErrorAndClearsVisited) {
+  BrowserClass browser("C:\\no\\such\\browser.exe %1");
+  Beeps beeps;
+  ASSERT_TRUE(beeps.Hooked());
+  script.Then([&] {
+    dialog.keys.SetVisited(TRUE);
+    TabFromOK();
+  });
+  script.Then([&] {
+    ASSERT_EQ(::GetFocus(), dialog.keys.m_hWnd);
+    PostKey(dialog.keys.m_hWnd, VK_RETURN);
+  });
+  script.Then([&] {
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "Unable to open hyperlink:\n\nThe specified file was not found.");
+    EXPECT_EQ(beeps.Types(), std::vector<UINT>{MB_ICONEXCLAMATION});
+    EXPECT_FALSE(dialog.keys.GetVisited());
+    EXPECT_EQ(ColoursOf(dialog.keys).text, kLinkColour);
     dialog.EndDialog(IDOK);
   });
   script.Run(dialog);

@@ -45,6 +45,8 @@ class Recorder {
   // within the time limit.
   std::string Recorded(DWORD limitMs = 10000) const;
   bool Ran() const { return FileExists(m_out); }
+  // Forgets the last run, for the next one.
+  void Clear() const { ::DeleteFileA(m_out.c_str()); }
 
  private:
   TempDir m_dir;

@@ -12,5 +12,6 @@
 #define IDC_LT_RIGHT 9515
 #define IDC_LT_WIDE 9516    // a caption wider than its control
 #define IDC_LT_MIDDLE 9517  // vertically centred
+#define IDC_LT_KEYS 9518    // a tab stop after OK
 
 #endif

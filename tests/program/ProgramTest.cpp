@@ -441,6 +441,7 @@ TEST_F(CommandLineTest, OpensAndSplitsFilesNamedInAnyScript) {
     // Started elsewhere: the parts land beside the source only if its folder became current.
     ASSERT_TRUE(program.Start(Quoted(path), dir.Path()));
     ExpectShows(path, contents[i]);
+    EXPECT_EQ(TextOf(program.Window()), std::string(names[i]) + " - Plankview V2.0");
 
     ASSERT_NO_FATAL_FAILURE(Split("2000"));
     const std::vector<std::string> parts = ExpectParts(folder, contents[i], 2000, "File_");
@@ -450,6 +451,9 @@ TEST_F(CommandLineTest, OpensAndSplitsFilesNamedInAnyScript) {
 
     ASSERT_NO_FATAL_FAILURE(Split("1500", "Часть_"));
     const std::vector<std::string> cyrillicParts = ExpectParts(folder, contents[i], 1500, "Часть_");
+    const std::string written = std::to_string(cyrillicParts.size()) + " parts written to " +
+                                folder + " (Часть_1.txt to " + cyrillicParts.back() + ").";
+    EXPECT_EQ(WaitForText(program.Control(IDC_STATUS), written), written);
     expected.insert(expected.end(), cyrillicParts.begin(), cyrillicParts.end());
     EXPECT_EQ(NamesIn(folder), Sorted(expected));
     EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{kUserFolder});

@@ -37,7 +37,7 @@ const Control kControls[] = {
      "Static",
      "www.example.com/plankview",
      {40, 43, 0, 0},
-     WS_GROUP | SS_LEFT | SS_NOTIFY},
+     WS_GROUP | WS_TABSTOP | SS_LEFT | SS_NOTIFY},
     {kStatic, "Static", "Released under the MIT License.", {40, 32, 119, 8}, WS_GROUP | SS_LEFT},
     {kStatic, "Static", "Comments are welcome.", {40, 54, 94, 8}, WS_GROUP | SS_LEFT},
 };
@@ -169,6 +169,38 @@ TEST_F(AboutBoxTest, ShowsItsTemplateTheBuildStampAndAnUnderlinedLessLink) {
   });
   script.Then([&] { Close(); });
   script.Run(viewer);
+}
+
+TEST_F(AboutBoxTest, TabGoesFromOKToTheLinkAndBackAndEnterOnOKOrEscOnTheLinkCloses) {
+  const auto focused = [&](int id) { return ::GetFocus() == ::GetDlgItem(FindAbout(), id); };
+  script.Then([&] { OpenAbout(); });
+  script.Then([&] {
+    ASSERT_TRUE(focused(IDOK));
+    PostKey(::GetFocus(), VK_TAB);
+  });
+  script.Then([&] {
+    ASSERT_TRUE(focused(IDC_LINK));
+    PostKey(::GetFocus(), VK_TAB);
+  });
+  script.Then([&] {
+    ASSERT_TRUE(focused(IDOK));
+    PostKey(::GetFocus(), VK_RETURN);
+  });
+  script.Then([&] {
+    EXPECT_EQ(FindAbout(), nullptr);
+    OpenAbout();
+  });
+  script.Then([&] { PostKey(::GetFocus(), VK_TAB); });
+  script.Then([&] {
+    ASSERT_TRUE(focused(IDC_LINK));
+    PostKey(::GetFocus(), VK_ESCAPE);
+  });
+  script.Then([&] {
+    EXPECT_EQ(FindAbout(), nullptr);
+    Close();
+  });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace

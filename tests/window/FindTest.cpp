@@ -23,14 +23,14 @@ namespace {
 // In template order, which is also the tab order; the box with the text the
 // dialog was given.
 const std::vector<TemplateControl> kControls = {
-    {kStaticId, "Static", "Find what:", {7, 9, 36, 8}, WS_GROUP | SS_LEFT},
+    {kStaticId, "Static", "Fi&nd what:", {7, 9, 36, 8}, WS_GROUP | SS_LEFT},
     {IDC_FIND_TEXT, "Edit", "needle", {45, 7, 126, 12}, WS_TABSTOP | ES_AUTOHSCROLL},
     {IDC_MATCH_CASE, "Button", "Match &case", {7, 30, 60, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     {kStaticId, "Button", "Direction", {99, 22, 72, 22}, BS_GROUPBOX},
     // The tab stop is the checked button's: Down, as the dialog opens.
     {IDC_FIND_UP, "Button", "&Up", {105, 31, 28, 10}, WS_GROUP | BS_AUTORADIOBUTTON},
     {IDC_FIND_DOWN, "Button", "&Down", {135, 31, 32, 10}, WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {IDOK, "Button", "Find Next", {179, 6, 50, 14}, WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDOK, "Button", "&Find Next", {179, 6, 50, 14}, WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, "Button", "Cancel", {179, 24, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
 };
 

@@ -437,8 +437,11 @@ TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
     BoxCatcher::Press(box.hWnd, IDOK);
   });
   const std::string part = dir.File("File_" + std::to_string(c.atPart) + ".txt");
+  std::string status;
   script.Then([&] {
     ShowSource();
+    // A line left by an earlier split must not stand for this one.
+    Type(IDC_STATUS, "3 parts written to somewhere");
     watcher.Start([&] {
       HWND progress = AwaitProgressWindow();
       if (progress == nullptr) return;
@@ -458,6 +461,7 @@ TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
     SplitInto(c.partBytes);
     watcher.Finish();
     ExpectFirstBlock();
+    status = Text(IDC_STATUS);
     Close();
   });
   script.Run(viewer, std::chrono::seconds(240));
@@ -465,6 +469,7 @@ TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
 
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   ExpectMessage(boxes.Boxes()[0], c.message, window);
+  EXPECT_EQ(status, "");
   EXPECT_EQ(progressAtBox, nullptr) << "the progress window was still up at the message";
   std::vector<std::string> expected;
   for (uint64_t number = 1; number < c.atPart; ++number) {
@@ -622,20 +627,6 @@ TEST_F(LongJobTest, TheSessionWaitsForASplitAndEndingItAnywayCancelsIt) {
   EXPECT_EQ(Parts(), std::vector<std::string>{"File_1.txt"});
 }
 
-// A file dropped on the window, for the drop's message.
-HDROP DropOf(const std::string& path) {
-  const std::wstring wide = Wide(path);
-  const size_t bytes = sizeof(DROPFILES) + (wide.size() + 2) * sizeof(wchar_t);
-  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = TRUE;
-  std::copy(wide.begin(), wide.end(),
-            reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES)));
-  ::GlobalUnlock(memory);
-  return static_cast<HDROP>(memory);
-}
-
 // Commands sent from another program while a split runs are answered at once
 // and carried out after it, one at a time, each box only after the one
 // before has gone: here "Go" with nothing to go to (its range message), a
@@ -668,7 +659,7 @@ TEST_F(LongJobTest, CommandsSentDuringASplitRunAfterItOneAtATime) {
       ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(positionBox));
       ::SendMessageW(window, WM_COMMAND, IDC_GO, 0);
-      ::PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(other)), 0);
+      ::PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other})), 0);
       answeredDuringSplit = ::IsWindow(progress) != FALSE;
     });
     SplitInto(kPart);

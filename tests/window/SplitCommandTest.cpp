@@ -244,6 +244,7 @@ class SplitRunTest : public SplitCommandTest, public ::testing::WithParamInterfa
 TEST_P(SplitRunTest, WritesThePartsAndShowsTheFirstBlockAgain) {
   const RunCase& run = GetParam();
   HWND window = nullptr;
+  std::string status;
   script.Then([&] {
     window = viewer.m_hWnd;
     ShowSource(run.sourceName, run.size);
@@ -257,9 +258,21 @@ TEST_P(SplitRunTest, WritesThePartsAndShowsTheFirstBlockAgain) {
       EXPECT_EQ(sets.Count(), run.displaySets);
     }
     ExpectFirstBlock();
+    status = Text(IDC_STATUS);
     Close();
   });
   script.Run(viewer, std::chrono::seconds(15));
+
+  // Under the buttons: what was written, only when the split got to its end.
+  const std::string folder = FolderAsShown(dir.Path());
+  if (!run.messages.empty()) {
+    EXPECT_EQ(status, "");
+  } else if (run.parts.size() == 1) {
+    EXPECT_EQ(status, "1 part written to " + folder + " (" + run.parts[0].name + ").");
+  } else {
+    EXPECT_EQ(status, std::to_string(run.parts.size()) + " parts written to " + folder + " (" +
+                          run.parts.front().name + " to " + run.parts.back().name + ").");
+  }
 
   EXPECT_EQ(TextsOf(boxes.Boxes()), run.messages);
   for (const CaughtBox& box : boxes.Boxes()) ExpectMessage(box, box.text, window);
@@ -350,6 +363,41 @@ TEST_P(SplitCancelTest, LeavesTheWindowAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, SplitCancelTest, ::testing::ValuesIn(kCancels),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The line under the buttons tells of the last split only, in the folder its
+// mask leads to, and is cleared by the next file opened.
+TEST_F(SplitCommandTest, TheLineUnderTheButtonsTellsOfTheLastSplitUntilTheNextOpen) {
+  MakeFolders(dir.File("sub"));
+  const std::string other = dir.File("other.txt");
+  WriteBytes(other, "other");
+  std::vector<std::string> lines;
+  boxes.AnswerNext([](const CaughtBox& box) { BoxCatcher::Press(box.hWnd, IDOK); });
+  script.Then([&] {
+    ShowSource("source.dat", 25000);
+    lines.push_back(Text(IDC_STATUS));
+    Split({Typed(IDC_MAXSIZE, "10000"), Typed(IDC_MASK, "sub\\part"), Clicked(IDOK)});
+    lines.push_back(Text(IDC_STATUS));
+    // Refused: its size is 0.
+    Split({Clicked(IDOK)});
+    lines.push_back(Text(IDC_STATUS));
+    Split({Typed(IDC_MAXSIZE, "-1"), Clicked(IDOK)});
+    lines.push_back(Text(IDC_STATUS));
+    viewer.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other})), 0);
+    lines.push_back(Text(IDC_STATUS));
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(10));
+  const std::string folder = FolderAsShown(dir.Path());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "",
+                       "3 parts written to " + folder + "\\sub (part1.txt to part3.txt).",
+                       "",
+                       "1 part written to " + folder + " (File_1.txt).",
+                       "",
+                   }));
+  EXPECT_EQ(TextsOf(boxes.Boxes()),
+            std::vector<std::string>{"You must have 1 or more bytes to split a file."});
+}
 
 TEST_F(SplitCommandTest, EverySplitStartsFromTheDefaults) {
   SplitView second{};

@@ -34,7 +34,7 @@ inline const SplitView kDefaultView{0, "0", true, "0", false, "File_", ".txt", "
 
 struct SeenOptions {
   int32_t mode;
-  uint32_t maxFileSize;
+  uint64_t maxFileSize;
   std::string mask;
   int32_t incrementer;
   uint32_t fileCount;

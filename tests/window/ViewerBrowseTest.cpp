@@ -321,7 +321,7 @@ TEST_F(ViewerBrowseTest, NamesInAnyScriptOpenAndSplitBesideThemselves) {
   for (size_t i = 0; i < std::size(kNamed); ++i) {
     expectedBoxes.push_back("Open");
     if (i == 0) continue;
-    for (const std::string stem : {std::string("File_"), mask}) {
+    for (const std::string& stem : {std::string("File_"), mask}) {
       expectedBoxes.push_back(stem + "1.txt and 1 other files of the split already exist in " +
                               FolderAsShown(folder) + ". Replace them?");
     }

@@ -19,11 +19,12 @@ constexpr DWORD kReadOnlyBox = kBox | ES_READONLY;
 constexpr DWORD kButton = WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kLabel = WS_GROUP | SS_LEFT;
 
-// In template order, which is also the tab order.
+// In template order, which is also the tab order. Every label and button
+// has its letter; a label comes just before the box it names.
 const std::vector<TemplateControl> kControls = {
-    {IDOK, "Button", "Next", {117, 300, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {IDCANCEL, "Button", "Exit", {375, 300, 50, 14}, kButton},
-    {kStaticId, "Static", "File", {7, 8, 12, 8}, kLabel},
+    {IDOK, "Button", "&Next", {117, 300, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, "Button", "E&xit", {375, 300, 50, 14}, kButton},
+    {kStaticId, "Static", "Fi&le", {7, 8, 12, 8}, kLabel},
     {IDC_PATH, "Edit", "", {67, 7, 194, 12}, kReadOnlyBox},
     {IDC_BROWSE, "Button", "...", {265, 6, 11, 14}, kButton},
     {IDC_DISPLAY,
@@ -31,26 +32,28 @@ const std::vector<TemplateControl> kControls = {
      "",
      {7, 61, 418, 231},
      WS_TABSTOP | ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL},
-    {IDC_BACK, "Button", "Back", {61, 300, 50, 14}, kButton},
-    {IDC_END, "Button", "End", {172, 300, 50, 14}, kButton},
-    {IDC_BEGINNING, "Button", "Beginning", {7, 300, 50, 14}, kButton},
+    {IDC_BACK, "Button", "&Back", {61, 300, 50, 14}, kButton},
+    {IDC_END, "Button", "&End", {172, 300, 50, 14}, kButton},
+    {IDC_BEGINNING, "Button", "Beg&inning", {7, 300, 50, 14}, kButton},
+    {kStaticId, "Static", "Amount to &Jump (Per Next/Back)", {7, 26, 110, 8}, kLabel},
     {IDC_JUMP, "Edit", "2047", {125, 24, 61, 12}, kBox},
-    {kStaticId, "Static", "Amount to Jump (Per Next/Back)", {7, 26, 110, 8}, kLabel},
-    {IDC_SET, "Button", "Set", {191, 23, 20, 14}, kButton},
-    {kStaticId, "Static", "Jump to point (Now)", {7, 42, 64, 8}, kLabel},
+    {IDC_SET, "Button", "&Set", {191, 23, 20, 14}, kButton},
+    {kStaticId, "Static", "Jump to &point (Now)", {7, 42, 64, 8}, kLabel},
     {IDC_JUMPTO, "Edit", "", {125, 40, 61, 12}, kBox},
-    {IDC_GO, "Button", "Go", {191, 39, 20, 14}, kButton},
-    {kStaticId, "Static", "File Size", {304, 10, 27, 8}, kLabel},
+    {IDC_GO, "Button", "&Go", {191, 39, 20, 14}, kButton},
+    {IDC_FILESIZE_LABEL, "Static", "File Si&ze", {304, 10, 27, 8}, kLabel},
     {IDC_FILESIZE, "Edit", "0", {357, 8, 68, 12}, kReadOnlyBox},
-    {kStaticId, "Static", "Current Position", {304, 26, 50, 8}, kLabel},
+    {IDC_POSITION_LABEL, "Static", "&Current Position", {304, 26, 50, 8}, kLabel},
     {IDC_POSITION, "Edit", "0", {357, 24, 68, 12}, kReadOnlyBox},
     // Between "End" and "Split File", the same size as its neighbours.
-    {IDC_JOIN, "Button", "Join Files", {227, 300, 50, 14}, kButton},
-    {IDC_SPLIT, "Button", "Split File", {282, 300, 50, 14}, kButton},
+    {IDC_JOIN, "Button", "J&oin Files", {227, 300, 50, 14}, kButton},
+    {IDC_SPLIT, "Button", "Split &File", {282, 300, 50, 14}, kButton},
     {IDC_HEX, "Button", "&Hex", {304, 42, 28, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     {IDC_WRAP, "Button", "&Wrap", {336, 42, 32, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     // Empty until a block is shown.
     {IDC_ENCODING, "Static", "", {372, 43, 53, 8}, SS_LEFT | SS_NOPREFIX},
+    // Empty until a split has written its parts.
+    {IDC_STATUS, "Static", "", {7, 318, 418, 8}, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS},
 };
 
 TEST_F(ViewerTest, ControlsMatchTheTemplateInOrderAndTabOrder) {
@@ -61,19 +64,19 @@ TEST_F(ViewerTest, ControlsMatchTheTemplateInOrderAndTabOrder) {
   script.Run(viewer);
 }
 
-TEST_F(ViewerTest, WindowIsAModalFrameOnTheTaskBarCentredInTheWorkArea) {
+TEST_F(ViewerTest, WindowIsAResizableFrameOnTheTaskBarCentredInTheWorkArea) {
   script.Then([&] {
     HWND window = viewer.m_hWnd;
     EXPECT_EQ(TextOf(window), "Plankview V2.0");
     const DWORD style = static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE));
-    const DWORD wanted =
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT;
+    const DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+                         WS_THICKFRAME | DS_MODALFRAME | DS_SETFONT;
     EXPECT_EQ(style & wanted, wanted) << std::hex << style;
-    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME | DS_CENTER), 0u) << std::hex << style;
+    EXPECT_EQ(style & DS_CENTER, 0u) << std::hex << style;
     EXPECT_TRUE(::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(::GetWindow(window, GW_OWNER), nullptr);
 
-    ExpectDialogSizeAndFont(window, 432, 321, "MS Sans Serif", 8);
+    ExpectDialogSizeAndFont(window, 432, 333, "MS Sans Serif", 8);
 
     RECT work{};
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);

@@ -18,21 +18,6 @@
 
 namespace {
 
-// A drop handle holding the paths (UTF-8) in the wide form, as the shell makes it.
-HDROP MakeDrop(const std::vector<std::string>& paths) {
-  std::wstring names;
-  for (const std::string& path : paths) names += Wide(path) + L'\0';
-  names += L'\0';  // the list ends with an empty name
-  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
-  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = TRUE;
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
-              names.size() * sizeof(wchar_t));
-  ::GlobalUnlock(memory);
-  return static_cast<HDROP>(memory);
-}
-
 std::string CurrentDirectory() {
   std::wstring directory(32768, L'\0');
   directory.resize(::GetCurrentDirectoryW(32768, &directory[0]));

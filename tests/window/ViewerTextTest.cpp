@@ -1,8 +1,10 @@
 // How the viewer shows a block: text in the encoding it is written in, named
-// beside the "Hex" and "Wrap" boxes; a hex dump; long lines wrapped or not.
+// beside the "Hex" and "Wrap" boxes; a hex dump; long lines wrapped or not;
+// the box's caret and view kept when the dialog gives it the focus.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -45,6 +47,12 @@ class ViewerTextTest : public ViewerTest {
   LRESULT TopCharacter() const {
     HWND box = Item(IDC_DISPLAY);
     return ::SendMessageW(box, EM_LINEINDEX, ::SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  }
+  LRESULT TopLine() const {
+    return ::SendMessageW(Item(IDC_DISPLAY), EM_GETFIRSTVISIBLELINE, 0, 0);
+  }
+  void Focus(int id) const {
+    ::SendMessageW(viewer.m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
   }
   LOGFONTW FontOf(HWND window) const {
     LOGFONTW font{};
@@ -271,6 +279,59 @@ TEST_F(ViewerTextTest, WrapKeepsTheTextTheSelectionTheTopLineAndTheBoxsPlace) {
     Toggle(IDC_HEX);
     EXPECT_EQ(Text(IDC_DISPLAY), "00000000  61 61 61 61" + Spaces(37) + "  aaaa");
     EXPECT_TRUE(StyleOf(IDC_DISPLAY) & ES_READONLY);
+    Close();
+  });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ViewerTextTest, TheDialogGivingTheBoxTheFocusKeepsItsCaretSelectionAndTopLine) {
+  struct Way {
+    const char* name;
+    std::function<void()> focus;  // posted: it acts in the viewer's loop
+  };
+  const Way ways[] = {
+      {"Tab from \"...\"",
+       [&] {
+         Focus(IDC_BROWSE);
+         PostKey(Item(IDC_BROWSE), VK_TAB);
+       }},
+      {"WM_NEXTDLGCTL",
+       [&] {
+         ::PostMessageW(viewer.m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_DISPLAY)),
+                        TRUE);
+       }},
+  };
+  script.Then([&] { Show(LongLines(), 9999); });
+  // Wrapping makes the box again: the new one is treated the same.
+  for (bool wrap : {false, true}) {
+    for (const Way& way : ways) {
+      script.Then([&, wrap] {
+        if (Checked(IDC_WRAP) != wrap) Toggle(IDC_WRAP);
+        // A block shown anew starts at its top, the caret at its start.
+        Click(IDC_BEGINNING);
+        Focus(IDC_JUMP);
+        way.focus();
+      });
+      script.Then([&, wrap] {
+        SCOPED_TRACE(std::string(way.name) + (wrap ? ", wrapped" : ""));
+        EXPECT_EQ(::GetFocus(), Item(IDC_DISPLAY));
+        EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, DWORD{0}));
+        EXPECT_EQ(TopLine(), 0);
+      });
+    }
+  }
+  // A selection made in the box is there, the view where it was, when the focus comes back.
+  LRESULT top = -1;
+  script.Then([&] {
+    ::SendMessageW(Item(IDC_DISPLAY), EM_SETSEL, 40 * 152 + 5, 40 * 152 + 9);
+    top = TopLine();
+    ways[0].focus();
+  });
+  script.Then([&] {
+    EXPECT_EQ(::GetFocus(), Item(IDC_DISPLAY));
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{40 * 152 + 5}, DWORD{40 * 152 + 9}));
+    EXPECT_EQ(TopLine(), top);
     Close();
   });
   script.Run(viewer);

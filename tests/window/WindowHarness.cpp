@@ -2,7 +2,9 @@
 // The tooltip's header wants windows.h first.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <shlobj.h>  // DROPFILES
 
+#include <cstring>
 #include <exception>
 
 #include "CDialog.h"
@@ -148,6 +150,30 @@ std::string ClassOf(HWND window) {
 void PostKey(HWND target, UINT key) {
   ::PostMessageA(target, WM_KEYDOWN, key, 1);
   ::PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+}
+
+void PostAltKey(HWND target, char letter) {
+  // The context bit says Alt is down; the system turns the key into WM_SYSCHAR.
+  constexpr LPARAM kAltDown = 1 << 29;
+  const WPARAM key = static_cast<WPARAM>(letter);
+  ::PostMessageA(target, WM_SYSKEYDOWN, VK_MENU, kAltDown | 1);
+  ::PostMessageA(target, WM_SYSKEYDOWN, key, kAltDown | 1);
+  ::PostMessageA(target, WM_SYSKEYUP, key, kAltDown | 0xC0000001);
+  ::PostMessageA(target, WM_KEYUP, VK_MENU, 0xC0000001);
+}
+
+HDROP MakeDrop(const std::vector<std::string>& paths) {
+  std::wstring names;
+  for (const std::string& path : paths) names += Wide(path) + L'\0';
+  names += L'\0';  // the list ends with an empty name
+  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
+              names.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
 }
 
 void RunSoon(std::function<void()> action) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <chrono>
 #include <functional>
@@ -111,6 +113,11 @@ std::string ToolTipTextOf(HWND window, UINT_PTR id);
 
 // Keys as the keyboard would deliver them to the focused window.
 void PostKey(HWND target, UINT key);
+// Alt with a letter (A-Z), held down together: a mnemonic.
+void PostAltKey(HWND target, char letter);
+
+// A drop handle holding the paths (UTF-8) in the wide form, as the shell makes it.
+HDROP MakeDrop(const std::vector<std::string>& paths);
 
 // Runs the action from whichever message loop the thread is in, once the
 // messages posted so far are handled. A common dialog becomes active before it

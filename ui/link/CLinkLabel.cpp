@@ -2,6 +2,7 @@
 
 #include "CClientDC.h"
 #include "CDC.h"
+#include "CPaintDC.h"
 #include "LinkLauncher.h"
 
 namespace {
@@ -24,6 +25,11 @@ const MessageMap* CLinkLabel::ThisMessageMap() {
       Map::SetCursor<&CLinkLabel::OnSetCursor>(),
       Map::MouseMove<&CLinkLabel::OnMouseMove>(),
       Map::Raw<&CLinkLabel::OnCaptureChanged>(WM_CAPTURECHANGED),
+      Map::Paint<&CLinkLabel::OnPaint>(),
+      Map::Raw<&CLinkLabel::OnSetFocus>(WM_SETFOCUS),
+      Map::Raw<&CLinkLabel::OnKillFocus>(WM_KILLFOCUS),
+      Map::Raw<&CLinkLabel::OnGetDlgCode>(WM_GETDLGCODE),
+      Map::Raw<&CLinkLabel::OnKeyDown>(WM_KEYDOWN),
   };
   static const MessageMap map(CStatic::ThisMessageMap(), entries);
   return &map;
@@ -119,6 +125,55 @@ void CLinkLabel::OnClicked() {
     ::MessageBeep(MB_ICONEXCLAMATION);
     ReportError(result);
   }
+}
+
+void CLinkLabel::OnPaint() {
+  CPaintDC paint(m_hWnd);
+  const RECT client = GetClientRect();
+  // The static draws only the caption's letters, over whatever is there: the
+  // dialog's background goes first, so that no focus rectangle outlives the focus.
+  HWND parent = ::GetParent(m_hWnd);
+  const LRESULT background =
+      ::SendMessageW(parent, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(paint.m_hDC),
+                     reinterpret_cast<LPARAM>(parent));
+  if (background != 0) ::FillRect(paint.m_hDC, &client, reinterpret_cast<HBRUSH>(background));
+  // The static's own drawing, colours from the parent's colour message included.
+  SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(paint.m_hDC), PRF_CLIENT);
+  // The label is the size of its caption: the rectangle runs round its edge.
+  if (m_focused) ::DrawFocusRect(paint.m_hDC, &client);
+}
+
+LRESULT CLinkLabel::OnSetFocus(WPARAM, LPARAM) {
+  const LRESULT result = Default();
+  m_focused = TRUE;
+  Redraw();
+  return result;
+}
+
+LRESULT CLinkLabel::OnKillFocus(WPARAM, LPARAM) {
+  const LRESULT result = Default();
+  m_focused = FALSE;
+  Redraw();
+  return result;
+}
+
+LRESULT CLinkLabel::OnGetDlgCode(WPARAM, LPARAM message) {
+  const LRESULT code = Default();
+  // Only Enter: Tab and Esc stay the dialog's. The dialog manager names the key
+  // it is about to handle; at other times there is no message.
+  const MSG* msg = reinterpret_cast<const MSG*>(message);
+  if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+    return code | DLGC_WANTMESSAGE;
+  }
+  return code;
+}
+
+LRESULT CLinkLabel::OnKeyDown(WPARAM key, LPARAM flags) {
+  // A key held down repeats; the address opens once.
+  const bool repeated = (flags & (LPARAM{1} << 30)) != 0;
+  if (key != VK_RETURN && key != VK_SPACE) return Default();
+  if (!repeated) OnClicked();
+  return 0;
 }
 
 void CLinkLabel::SetVisited(BOOL visited) {

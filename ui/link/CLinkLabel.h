@@ -1,6 +1,8 @@
 // CLinkLabel: a static control of a dialog that acts as a web link: link
 // colours, a hover colour while the mouse is over it, the hand cursor, a
-// tooltip with the address, and the address opened when it is clicked.
+// tooltip with the address, and the address opened when it is clicked. Given
+// the tab-stop style it is reached by Tab, shows a focus rectangle while it
+// has the focus, and Enter or Space opens it as a click does.
 #pragma once
 
 #include <windows.h>
@@ -44,6 +46,18 @@ class CLinkLabel : public CStatic {
   LRESULT OnCaptureChanged(WPARAM, LPARAM newCapture);
   // Called when the label is clicked: opens the address.
   void OnClicked();
+  // Called to paint the label: its background, the static's own drawing of
+  // the caption, and the focus rectangle while it has the focus.
+  void OnPaint();
+  // Called as the label gains or loses the focus: drawn again with or without
+  // the focus rectangle.
+  LRESULT OnSetFocus(WPARAM, LPARAM);
+  LRESULT OnKillFocus(WPARAM, LPARAM);
+  // Called as the dialog manager asks which keys the label takes: Enter as
+  // well, which would otherwise press the default button.
+  LRESULT OnGetDlgCode(WPARAM, LPARAM message);
+  // Called for a key pressed while the label has the focus: Enter or Space opens it.
+  LRESULT OnKeyDown(WPARAM key, LPARAM flags);
 
  private:
   // Sizes the control to its caption in the label's font, keeping the edge or
@@ -59,6 +73,7 @@ class CLinkLabel : public CStatic {
   COLORREF m_visitedColour = RGB(85, 26, 139);
   COLORREF m_hoverColour;
   BOOL m_overControl = FALSE;
+  BOOL m_focused = FALSE;
   BOOL m_visited = FALSE;
   BOOL m_underline = TRUE;
   BOOL m_adjustToFit = TRUE;
