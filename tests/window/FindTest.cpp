@@ -34,13 +34,6 @@ const std::vector<TemplateControl> kControls = {
     {IDCANCEL, "Button", "Cancel", {179, 24, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
 };
 
-// Keys held down for the keys posted next, as GetKeyState will report them.
-void HoldKey(int key, int left, bool down) {
-  BYTE keys[256];
-  ::GetKeyboardState(keys);
-  keys[key] = keys[left] = down ? 0x80 : 0;
-  ::SetKeyboardState(keys);
-}
 void HoldCtrl(bool down) { HoldKey(VK_CONTROL, VK_LCONTROL, down); }
 void HoldShift(bool down) { HoldKey(VK_SHIFT, VK_LSHIFT, down); }
 
@@ -153,6 +146,43 @@ TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
   EXPECT_EQ(dialog.m_text, "x");
   EXPECT_FALSE(dialog.m_matchCase);
   EXPECT_FALSE(dialog.m_up);  // Down, as the dialog opens
+}
+
+// Alt with each letter: the label's moves to the box, the others act as a
+// click; Find Next last, which closes the dialog with what the keys chose.
+TEST_F(FindTest, EveryLetterOfTheDialogReachesItsControl) {
+  CFindDlg dialog;
+  dialog.m_text = "needle";
+  ModalScript own;
+  HWND findNext = nullptr;
+  own.Then([&] {
+    findNext = ::GetDlgItem(dialog.m_hWnd, IDOK);
+    ::SetFocus(findNext);
+    PostAltKey(findNext, 'N');
+  });
+  own.Then([&] {
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(dialog.m_hWnd, IDC_FIND_TEXT));
+    PostAltKey(::GetFocus(), 'C');
+  });
+  own.Then([&] {
+    EXPECT_TRUE(IsChecked(dialog.m_hWnd, IDC_MATCH_CASE));
+    PostAltKey(::GetFocus(), 'U');
+  });
+  own.Then([&] {
+    EXPECT_TRUE(IsChecked(dialog.m_hWnd, IDC_FIND_UP));
+    EXPECT_FALSE(IsChecked(dialog.m_hWnd, IDC_FIND_DOWN));
+    PostAltKey(::GetFocus(), 'D');
+  });
+  own.Then([&] {
+    EXPECT_TRUE(IsChecked(dialog.m_hWnd, IDC_FIND_DOWN));
+    PostAltKey(::GetFocus(), 'U');
+  });
+  own.Then([&] { PostAltKey(::GetFocus(), 'F'); });
+  EXPECT_EQ(own.Run(dialog, std::chrono::seconds(10)), IDOK);
+  EXPECT_EQ(dialog.m_text, "needle");
+  EXPECT_TRUE(dialog.m_matchCase);
+  EXPECT_TRUE(dialog.m_up);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(FindTest, TheSystemMenuHasFindJustAboveTheAboutEntryWhichStaysLast) {

@@ -310,14 +310,6 @@ TEST_P(ViewerButtonKeyTest, DoesWhatAClickDoes) {
 INSTANTIATE_TEST_SUITE_P(Letters, ViewerButtonKeyTest, ::testing::ValuesIn(kButtonKeys),
                          [](const auto& info) { return std::string(1, info.param.letter); });
 
-// Ctrl held down, as the keyboard's state shows it to a shortcut.
-void HoldControl(bool down) {
-  BYTE keys[256] = {};
-  ::GetKeyboardState(keys);
-  keys[VK_CONTROL] = down ? 0x80 : 0;
-  ::SetKeyboardState(keys);
-}
-
 // The buttons that open a box or a dialog, and Exit; and "..." by Ctrl+O.
 TEST_F(ViewerWindowTest, AltSFOAndXSetSplitJoinAndExitAndCtrlOBrowses) {
   std::vector<std::string> seen;
@@ -345,11 +337,11 @@ TEST_F(ViewerWindowTest, AltSFOAndXSetSplitJoinAndExitAndCtrlOBrowses) {
   script.Then([&] { PostAltKey(::GetFocus(), 'O'); });
   script.Then([&] {
     ::SetFocus(Item(IDC_JUMP));
-    HoldControl(true);
+    HoldKey(VK_CONTROL, VK_LCONTROL, true);
     PostKey(::GetFocus(), 'O');
   });
   script.Then([&] {
-    HoldControl(false);
+    HoldKey(VK_CONTROL, VK_LCONTROL, false);
     PostAltKey(::GetFocus(), 'X');
   });
   EXPECT_EQ(script.Run(viewer), IDCANCEL);

@@ -152,6 +152,13 @@ void PostKey(HWND target, UINT key) {
   ::PostMessageA(target, WM_KEYUP, key, 0xC0000001);
 }
 
+void HoldKey(int key, int left, bool down) {
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[key] = keys[left] = down ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+}
+
 void PostAltKey(HWND target, char letter) {
   // The context bit says Alt is down; the system turns the key into WM_SYSCHAR.
   constexpr LPARAM kAltDown = 1 << 29;

@@ -113,6 +113,9 @@ std::string ToolTipTextOf(HWND window, UINT_PTR id);
 
 // Keys as the keyboard would deliver them to the focused window.
 void PostKey(HWND target, UINT key);
+// A key and its left-hand one (VK_CONTROL, VK_LCONTROL) held down, or let go,
+// for the keys posted next, as GetKeyState will report them.
+void HoldKey(int key, int left, bool down);
 // Alt with a letter (A-Z), held down together: a mnemonic.
 void PostAltKey(HWND target, char letter);
 
