@@ -153,12 +153,18 @@ TEST_F(ViewerWindowTest, ResizedOrMaximizedTheDisplayBoxGrowsAndTheRestKeepTheir
     const RECT box = PlaceOf(Item(IDC_DISPLAY));
     EXPECT_EQ(maximized.cx - box.right, openedClient.cx - opened.at(IDC_DISPLAY).right);
     EXPECT_EQ(maximized.cy - box.bottom, openedClient.cy - opened.at(IDC_DISPLAY).bottom);
+    // "Wrap" makes the box again, in the place it has now.
+    Click(IDC_WRAP);
+    {
+      SCOPED_TRACE("maximized and wrapped");
+      ExpectFollowed(opened, maximized.cx - openedClient.cx, maximized.cy - openedClient.cy);
+    }
 
     ::ShowWindow(window, SW_RESTORE);
     ::SetWindowPos(window, nullptr, openedAt.left, openedAt.top, openedWindow.cx, openedWindow.cy,
                    SWP_NOZORDER);
     {
-      SCOPED_TRACE("restored");
+      SCOPED_TRACE("restored, still wrapped");
       ExpectFollowed(opened, 0, 0);
     }
     Close();
