@@ -1,15 +1,6 @@
 #include "CAnchorLayout.h"
 
-namespace {
-
-RECT PlaceInParent(HWND control, HWND parent) {
-  RECT place{};
-  ::GetWindowRect(control, &place);
-  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
-  return place;
-}
-
-}  // namespace
+#include "CWnd.h"
 
 void CAnchorLayout::Attach(HWND dialog, std::initializer_list<Rule> rules) {
   m_dialog = dialog;
@@ -22,7 +13,7 @@ void CAnchorLayout::Attach(HWND dialog, std::initializer_list<Rule> rules) {
   m_placed.clear();
   for (const Rule& rule : rules) {
     if (HWND control = ::GetDlgItem(dialog, rule.id)) {
-      m_placed.push_back({rule, PlaceInParent(control, dialog)});
+      m_placed.push_back({rule, CWnd::PlaceInParent(control)});
     }
   }
 }

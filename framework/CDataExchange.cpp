@@ -171,6 +171,17 @@ void DDX_Check(CDataExchange* pDX, int id, bool& value) {
   }
 }
 
+void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
+  if (pDX->Failed()) return;
+  HWND list = pDX->PrepareCtrl(id);
+  if (list == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    index = static_cast<int>(::SendMessageW(list, CB_GETCURSEL, 0, 0));
+  } else {
+    ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
+}
+
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
   if (pDX->Failed() || control.m_hWnd != nullptr) return;
   if (HWND window = pDX->PrepareCtrl(id)) control.SubclassWindow(window);

@@ -60,6 +60,10 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value);
 // A check box, checked or not, tied to a flag.
 void DDX_Check(CDataExchange* pDX, int id, bool& value);
 
+// A combo box's chosen entry by its index: -1 (CB_ERR) when none is chosen,
+// and a load of -1 chooses none.
+void DDX_CBIndex(CDataExchange* pDX, int id, int& index);
+
 // Subclasses the control into its object on the first exchange only.
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 

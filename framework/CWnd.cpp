@@ -142,6 +142,13 @@ void CWnd::SetTextOf(HWND hWnd, const char* text) { ::SetWindowTextW(hWnd, Wide(
 
 void CWnd::SetWindowText(const char* text) { SetTextOf(m_hWnd, text); }
 
+RECT CWnd::PlaceInParent(HWND child) {
+  RECT place{};
+  ::GetWindowRect(child, &place);
+  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
 BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
 
 RECT CWnd::GetClientRect() const {

@@ -46,6 +46,8 @@ class CWnd : public CCmdTarget {
   // Enables or disables the window; returns whether it was disabled before.
   BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
   RECT GetClientRect() const;
+  // A child window's rectangle in its parent's client coordinates.
+  static RECT PlaceInParent(HWND child);
   HICON SetIcon(HICON icon, BOOL bigIcon);
   // Centres the window over its owner, or in the work area when it has none
   // (or the owner is hidden or minimised), kept inside the work area.

@@ -6,6 +6,19 @@
 
 #include <exception>
 #include <functional>
+#include <new>
+
+namespace ThreadStorage {
+
+// The platform's object that a backend keeps in a class's storage bytes.
+template <typename Native, typename Storage>
+Native* As(Storage& storage) {
+  static_assert(sizeof(Native) <= sizeof(Storage), "the native object does not fit");
+  static_assert(alignof(Native) <= alignof(void*), "the native object is aligned beyond its place");
+  return std::launder(reinterpret_cast<Native*>(storage));
+}
+
+}  // namespace ThreadStorage
 
 class CLock {
  public:

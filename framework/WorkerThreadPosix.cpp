@@ -11,16 +11,7 @@
 
 #include "WorkerThread.h"
 
-namespace {
-
-template <typename Native, typename Storage>
-Native* As(Storage& storage) {
-  static_assert(sizeof(Native) <= sizeof(Storage), "the native object does not fit");
-  static_assert(alignof(Native) <= alignof(void*), "the native object is aligned beyond its place");
-  return std::launder(reinterpret_cast<Native*>(storage));
-}
-
-}  // namespace
+using ThreadStorage::As;
 
 CLock::CLock() { new (m_storage) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER); }
 CLock::~CLock() { pthread_mutex_destroy(As<pthread_mutex_t>(m_storage)); }

@@ -8,16 +8,7 @@
 
 #include "WorkerThread.h"
 
-namespace {
-
-template <typename Native, typename Storage>
-Native* As(Storage& storage) {
-  static_assert(sizeof(Native) <= sizeof(Storage), "the native object does not fit");
-  static_assert(alignof(Native) <= alignof(void*), "the native object is aligned beyond its place");
-  return std::launder(reinterpret_cast<Native*>(storage));
-}
-
-}  // namespace
+using ThreadStorage::As;
 
 // Neither needs destroying: both are a pointer's worth of state.
 CLock::CLock() { InitializeSRWLock(new (m_storage) SRWLOCK); }

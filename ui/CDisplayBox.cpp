@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "CWnd.h"
+
 namespace {
 
 constexpr UINT_PTR kKeepSelectionId = 1;
@@ -63,9 +65,7 @@ void CDisplayBox::SetWrap(bool wrap) {
   const LONG newStyle = wrap ? style & ~scrolls : style | scrolls;
   if (old == nullptr || newStyle == style) return;
 
-  RECT place{};
-  ::GetWindowRect(old, &place);
-  ::MapWindowPoints(nullptr, m_dialog, reinterpret_cast<POINT*>(&place), 2);
+  const RECT place = CWnd::PlaceInParent(old);
   std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(old)) + 1, L'\0');
   text.resize(static_cast<size_t>(::GetWindowTextW(old, &text[0], static_cast<int>(text.size()))));
   DWORD begin = 0, end = 0;

@@ -44,19 +44,6 @@ void AddEntry(HWND list, const CString& text) {
   ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
-// The unit list's place in the exchange: the index of the chosen entry.
-void DDX_UnitIndex(CDataExchange* pDX, int id, int& index) {
-  if (pDX->Failed()) return;
-  HWND list = pDX->PrepareCtrl(id);
-  if (list == nullptr) return;
-  if (pDX->m_bSaveAndValidate) {
-    const LRESULT chosen = ::SendMessageW(list, CB_GETCURSEL, 0, 0);
-    index = chosen == CB_ERR ? CSplitDlg::bytes : static_cast<int>(chosen);
-  } else {
-    ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  }
-}
-
 // The locale's NUMBERFMT grouping from its LOCALE_SGROUPING ("3;0" is 3,
 // "3;2;0" is 32, and "3", which does not repeat, is 30).
 UINT GroupingOf(const wchar_t* grouping) {
@@ -143,7 +130,7 @@ void CSplitDlg::DoDataExchange(CDataExchange* pDX) {
   // Every 32-bit value passes. The check stays as the size's step in its
   // place among the others, where a real limit would go.
   DDV_MinMaxUInt(pDX, m_sizeNumber, 0, 4294967295u);
-  DDX_UnitIndex(pDX, IDC_SIZE_UNIT, m_sizeUnit);
+  DDX_CBIndex(pDX, IDC_SIZE_UNIT, m_sizeUnit);
   if (pDX->m_bSaveAndValidate && !pDX->Failed()) {
     m_options.maxFileSize = m_sizeNumber * UnitBytes(m_sizeUnit);
   }
@@ -200,8 +187,6 @@ void CSplitDlg::OnPresetChosen() {
   const LRESULT chosen = m_presetList.SendMessage(CB_GETCURSEL);
   if (chosen < 0 || chosen >= static_cast<LRESULT>(sizeof kPresets / sizeof kPresets[0])) return;
   const Preset& preset = kPresets[chosen];
-  m_sizeNumber = preset.number;
-  m_sizeUnit = preset.unit;
   m_settingSize = true;
   CWnd::SetTextOf(m_maxSizeEdit.m_hWnd, std::to_string(preset.number).c_str());
   m_unitList.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(preset.unit));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CFile.h"
+#include "FileChecks.h"
 #include "TestFiles.h"
 
 #ifdef _WIN32
@@ -19,9 +20,6 @@
 #endif
 
 namespace {
-
-constexpr unsigned kIn = CFile::modeRead | CFile::shareExclusive;
-constexpr unsigned kOut = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
 
 const std::string kSep = PathSeparator();
 

@@ -8,12 +8,10 @@
 #include <string>
 
 #include "CFile.h"
+#include "FileChecks.h"
 #include "TestFiles.h"
 
 namespace {
-
-constexpr unsigned kIn = CFile::modeRead | CFile::shareExclusive;
-constexpr unsigned kOut = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
 
 // Runs operation, expecting a CFileException with cause for the file at path.
 void ExpectThrows(const std::function<void()>& operation, CFileException::Cause cause,

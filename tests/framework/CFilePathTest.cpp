@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr unsigned kIn = CFile::modeRead | CFile::shareExclusive;
-constexpr unsigned kOut = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
-
 const std::string kSep = PathSeparator();
 
 // Enters a folder through the file class for one test; the folder current

@@ -7,6 +7,10 @@
 
 #include "CFile.h"
 
+// The plain open modes the file tests use: a reader and a writer, neither shared.
+constexpr unsigned kIn = CFile::modeRead | CFile::shareExclusive;
+constexpr unsigned kOut = CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive;
+
 // Opens path, expecting a failure with cause, reported for fullPath with the
 // system's own error; returns the failure for further checks.
 inline CFileException ExpectOpenFails(const std::string& path, unsigned flags,

@@ -22,17 +22,6 @@ namespace {
 
 constexpr uint64_t kGiB = 1ull << 30;
 
-// Letters without a zero byte; seed makes another file of the same size.
-std::string Letters(size_t count, uint32_t seed = 777) {
-  std::string bytes(count, 'a');
-  uint32_t state = seed;
-  for (char& c : bytes) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>('a' + (state >> 16) % 26);
-  }
-  return bytes;
-}
-
 // The folder a file dialog shows.
 std::string FolderShownBy(HWND dialog) {
   wchar_t folder[MAX_PATH] = {};
@@ -71,7 +60,7 @@ class JoinCommandTest : public ViewerTest {
   // the last; a list beside them when listName is given, as a split writes it.
   void WriteParts(const std::vector<std::string>& names, size_t partSize,
                   const char* listName = nullptr) {
-    whole = Letters(names.size() * partSize - partSize / 2);
+    whole = Letters(names.size() * partSize - partSize / 2, 777);
     std::string list;
     for (size_t i = 0; i < names.size(); ++i) {
       const std::string slice = whole.substr(i * partSize, partSize);

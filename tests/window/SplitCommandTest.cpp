@@ -25,17 +25,6 @@ namespace {
 constexpr size_t kJump = 2047;  // the jump amount the window starts with
 const char kSplitDialogCaption[] = "Split File Options";
 
-// Letters without a zero byte, so a block shows whole; no two pieces alike.
-std::string Letters(size_t count) {
-  std::string bytes(count, 'a');
-  uint32_t state = 12345;
-  for (char& c : bytes) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>('a' + (state >> 16) % 26);
-  }
-  return bytes;
-}
-
 bool WaitCursorShown() { return ::GetCursor() == ::LoadCursorW(nullptr, IDC_WAIT); }
 
 std::set<std::string> NamesIn(const std::string& folder) {
@@ -57,7 +46,7 @@ class SplitCommandTest : public ViewerTest {
   // A source of letters, shown in the window; its folder is the current
   // directory, as after choosing it with "...".
   void ShowSource(const std::string& name, size_t size) {
-    bytes = Letters(size);
+    bytes = Letters(size, 12345);
     source = dir.File(name);
     WriteBytes(source, bytes);
     ::SetCurrentDirectoryA(dir.Path().c_str());

@@ -19,17 +19,6 @@ namespace {
 constexpr size_t kJump = 2047;  // the jump amount the window starts with
 constexpr size_t kSourceSize = 25000;
 
-// Letters without a zero byte, so a block shows whole; no two pieces alike.
-std::string Letters(size_t count) {
-  std::string bytes(count, 'a');
-  uint32_t state = 54321;
-  for (char& c : bytes) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>('a' + (state >> 16) % 26);
-  }
-  return bytes;
-}
-
 std::set<std::string> NameSet(const std::string& folder) {
   const std::vector<std::string> names = NamesIn(folder);
   return {names.begin(), names.end()};
@@ -151,7 +140,7 @@ TEST_P(SplitReplaceAskTest, AsksBeforeWritingAndNoLeavesEverythingAsItWas) {
   std::set<std::string> namesAtQuestion;
   script.Then([&] {
     window = viewer.m_hWnd;
-    ShowSource(c.sourceName, Letters(kSourceSize));
+    ShowSource(c.sourceName, Letters(kSourceSize, 54321));
     Click(IDOK);  // the second block
     before = Fields();
     if (asks) {
@@ -231,7 +220,7 @@ TEST_F(SplitReplaceTest, TheQuestionNamesThePartsFolder) {
   WriteBytes(dir.File("sub\\File_2.txt"), "old");
   std::string question;
   script.Then([&] {
-    ShowSource("source.dat", Letters(kSourceSize));
+    ShowSource("source.dat", Letters(kSourceSize, 54321));
     boxes.AnswerNext([&](const CaughtBox& box) {
       question = box.text;
       BoxCatcher::Press(box.hWnd, IDNO);
@@ -251,7 +240,7 @@ TEST_F(SplitReplaceTest, ARefusedSplitAsksNothing) {
   HWND window = nullptr;
   script.Then([&] {
     window = viewer.m_hWnd;
-    ShowSource("source.dat", Letters(3000));
+    ShowSource("source.dat", Letters(3000, 54321));
     Split({Typed(IDC_MAXSIZE, "0"), Clicked(IDC_CHECKSUMS), Clicked(IDOK)});
     Close();
   });
@@ -281,7 +270,7 @@ TEST_P(SplitSameFileTest, StopsAtTheSecondNameWithTheFirstPartWhole) {
   HWND window = nullptr;
   script.Then([&] {
     window = viewer.m_hWnd;
-    ShowSource("source.dat", Letters(kSourceSize));
+    ShowSource("source.dat", Letters(kSourceSize, 54321));
     Split({Typed(IDC_MAXSIZE, "10000"), Typed(IDC_MASK, "x"), Typed(IDC_EXTENSION, "\\..\\all.txt"),
            Clicked(IDOK)});
     ExpectFirstBlock();
@@ -311,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, SplitSameFileTest,
 // form, each hash checked against Windows' own.
 TEST_F(SplitReplaceTest, WriteChecksumsListsEachPartWithItsSha256) {
   script.Then([&] {
-    ShowSource("report.csv", Letters(kSourceSize));
+    ShowSource("report.csv", Letters(kSourceSize, 54321));
     Split({Typed(IDC_MAXSIZE, "10000"), Typed(IDC_INCREMENTER, "5"), Clicked(IDC_CHECKSUMS),
            Clicked(IDOK)});
     ExpectFirstBlock();

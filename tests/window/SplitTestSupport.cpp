@@ -101,6 +101,16 @@ FullDiskFolder::~FullDiskFolder() {
   std::filesystem::remove_all(m_path, ignored);
 }
 
+std::string Letters(size_t count, uint32_t seed) {
+  std::string bytes(count, 'a');
+  uint32_t state = seed;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>('a' + (state >> 16) % 26);
+  }
+  return bytes;
+}
+
 std::string Sha256Hex(const std::string& bytes) {
   BCRYPT_ALG_HANDLE provider = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;

@@ -73,6 +73,10 @@ class FullDiskFolder {
   std::string m_path;
 };
 
+// Letters without a zero byte, so a block shows whole; no two pieces alike,
+// and the same for the same seed.
+std::string Letters(size_t count, uint32_t seed);
+
 // The SHA-256 of the bytes in lower-case hex, worked out by Windows' bcrypt
 // directly, apart from the program's own code.
 std::string Sha256Hex(const std::string& bytes);

@@ -199,9 +199,7 @@ void CLinkLabel::SetUnderline(BOOL underline) {
 
 void CLinkLabel::PositionWindow() {
   if (m_hWnd == nullptr || !m_adjustToFit) return;
-  RECT rect{};
-  ::GetWindowRect(m_hWnd, &rect);
-  ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), reinterpret_cast<POINT*>(&rect), 2);
+  RECT rect = PlaceInParent(m_hWnd);
 
   SIZE text{};
   {
