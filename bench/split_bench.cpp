@@ -102,6 +102,11 @@ class QuietSplitterOwner : public SplitterOwner {
   }
   // The bench's parts of the run before are replaced without a question.
   bool ConfirmReplace(const CString&, uint64_t, const CString&) override { return true; }
+  bool ConfirmManyFiles(uint64_t, const CString&) override { return true; }
+  void ShowNamedMessage(UserMessage message, const CString& name) override {
+    std::fprintf(stderr, "splitter: message %d (%s)\n", static_cast<int>(message), name.c_str());
+    m_complained = true;
+  }
   void BeginBusy() override {}
   void EndBusy() override {}
   bool Complained() const { return m_complained; }

@@ -15,6 +15,10 @@ class JobProgress {
   // A split starts writing part number (counted from 1) of count, by name as
   // it is opened.
   virtual void BeginPart(uint64_t number, uint64_t count, const CString& name) = 0;
+  // Before the copy: the job looks at file number (from 1) of count, by name
+  // (a join's part being found and opened, a split's output name being
+  // looked up), so that a walk through many files says where it is.
+  virtual void BeginCheck(uint64_t /*number*/, uint64_t /*count*/, const CString& /*name*/) {}
   // After each piece: the bytes done so far of the total. False asks the job
   // to stop as soon as it can and leave things as a cancel must.
   virtual bool Advance(uint64_t doneBytes) = 0;

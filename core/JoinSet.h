@@ -19,6 +19,15 @@ struct JoinSet {
   CString folder;
   // The joined file's name (no folder) as the save dialog offers it.
   CString defaultName;
+
+  // Why the chosen file gives nothing to join, said before the save dialog:
+  // a list that cannot be read (problemName, the first line it cannot read,
+  // counted from 1), or a part that is the only one found (problemName).
+  // parts is empty unless problem is none.
+  enum class Problem { none, unreadableList, onlyPart };
+  Problem problem = Problem::none;
+  CString problemName;
+  uint64_t problemLine = 0;
 };
 
 // The set that the file at chosenPath (a full path: a part, or a list that a

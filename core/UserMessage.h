@@ -4,10 +4,11 @@
 #pragma once
 
 enum class UserMessage {
-  jumpRange,     // a jump amount or jump point the reader refuses
-  needOneByte,   // equal-sized parts of no bytes
-  needTwoBytes,  // a source of fewer than two bytes
-  needTwoFiles,  // fewer than two parts asked for
-  tooFewBytes,   // more parts than the source has bytes
-  outputOpen,    // a part that cannot be opened for writing
+  jumpRange,          // a jump amount or jump point the reader refuses
+  needOneByte,        // equal-sized parts of no bytes
+  needTwoBytes,       // a source of fewer than two bytes
+  needTwoFiles,       // fewer than two parts asked for
+  tooFewBytes,        // more parts than the source has bytes
+  outputOpen,         // a part that cannot be opened for writing
+  partNamedLikeList,  // (named) a part would have the checksum list's name
 };

@@ -115,6 +115,15 @@
 #define IDS_JOIN_MISSING 132
 #define IDS_JOIN_DAMAGED 133
 #define IDS_JOINED 134
+#define IDS_JOIN_BAD_LIST 160
+#define IDS_JOIN_ONLY_PART 161
+#define IDS_JOINED_CHECKED 162
+#define IDS_JOINED_ONE 163
+#define IDS_JOINED_ONE_CHECKED 164
+#define IDS_REPLACE_ONE_OTHER 165
+#define IDS_MANY_FILES 166
+#define IDS_PART_NAMED_LIKE_LIST 167
+#define IDS_CHECK_STEP 168
 
 // The viewer's caption with a file open, and its line after a split.
 #define IDS_CAPTION_WITH_FILE 135

@@ -12,6 +12,7 @@
 #include "CSplitDlg.h"
 #include "CWinApp.h"
 #include "FillIn.h"
+#include "LocaleNumber.h"
 #include "MessageBox.h"
 #include "PathParts.h"
 #include "ResourceString.h"
@@ -302,6 +303,18 @@ bool CViewerDlg::ConfirmReplace(const CString& name, uint64_t others, const CStr
   return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
+bool CViewerDlg::ConfirmManyFiles(uint64_t count, const CString& folder) {
+  FlushHeldPush();
+  const CString text = FillIn(LoadResourceString(IDS_MANY_FILES), {Grouped(count), folder});
+  return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
+void CViewerDlg::ShowNamedMessage(UserMessage message, const CString& name) {
+  FlushHeldPush();
+  const UINT id = message == UserMessage::partNamedLikeList ? IDS_PART_NAMED_LIKE_LIST : 0;
+  AfxMessageBox(FillIn(LoadResourceString(id), {name}).c_str());
+}
+
 void CViewerDlg::PullFields() {
   if (m_holdPushes) {
     // The first pull takes what was typed but not yet set (the jump boxes),
@@ -352,6 +365,9 @@ void CViewerDlg::ShowMessage(UserMessage message) {
       // The split it ends failed: so says the taskbar button while it is read.
       m_job.ShowError();
       id = IDS_OUTPUT_OPEN;
+      break;
+    case UserMessage::partNamedLikeList:
+      id = IDS_PART_NAMED_LIKE_LIST;
       break;
   }
   AfxMessageBox(id);

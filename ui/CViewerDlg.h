@@ -75,6 +75,8 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   bool PushesHeld() const override { return m_holdPushes; }
   void ShowMessage(UserMessage message) override;
   bool ConfirmReplace(const CString& name, uint64_t others, const CString& folder) override;
+  bool ConfirmManyFiles(uint64_t count, const CString& folder) override;
+  void ShowNamedMessage(UserMessage message, const CString& name) override;
   void BeginBusy() override;
   void EndBusy() override;
   // Ends the system menu with a separator and the About entry.

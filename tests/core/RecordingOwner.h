@@ -86,6 +86,9 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
                "Please try again.";
       case UserMessage::outputOpen:
         return "Error opening output file. Terminating split sequence.";
+      case UserMessage::partNamedLikeList:
+        return "A part of this split would be named %1, like its checksum list. Change the mask "
+               "or the extension.";
     }
     return "(no such message)";
   }
@@ -102,6 +105,26 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
     events.push_back("question: " + name);
     questions.push_back({name, others, folder});
     return replaceAnswer;
+  }
+
+  // The question before a split of many files; answered with manyFilesAnswer.
+  bool ConfirmManyFiles(uint64_t count, const CString& folder) override {
+    NoteThread();
+    Flush();
+    events.push_back("many files: " + std::to_string(count));
+    manyFilesQuestions.push_back({count, folder});
+    return manyFilesAnswer;
+  }
+
+  void ShowNamedMessage(UserMessage message, const CString& name) override {
+    NoteThread();
+    Flush();
+    std::string text = TextOf(message);
+    const size_t at = text.find("%1");
+    if (at != std::string::npos) text.replace(at, 2, name);
+    events.push_back("message: " + text);
+    messages.push_back(text);
+    atMessages.push_back(controls);
   }
 
   void BeginBusy() override {
@@ -135,6 +158,12 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
   std::vector<Controls> atMessages;  // the controls as each message found them
   std::vector<Question> questions;
   bool replaceAnswer = true;
+  struct ManyFilesQuestion {
+    uint64_t count;
+    std::string folder;
+  };
+  std::vector<ManyFilesQuestion> manyFilesQuestions;
+  bool manyFilesAnswer = true;
   // As the window during a split: pushes only note that one is owed, and Flush
   // (or a message) makes it.
   bool holdPushes = false;
