@@ -1,7 +1,9 @@
 #include "CFileSplitter.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "CFile.h"
@@ -26,8 +28,40 @@ class BusyScope {
 
 SplitPlan Refused(UserMessage message) { return {0, 0, message}; }
 
-// How often the long walks before the copy ask whether to stop.
+// Past this many names the look-ups before the copy are a job of their own.
 constexpr uint64_t askEvery = 1024;
+// Past this many files the owner is asked before anything is looked up.
+constexpr uint64_t manyFiles = 1000;
+
+// Windows compares file names without case; ASCII folding covers the names
+// a split writes.
+bool SameAsWindowsNames(const CString& a, const CString& b) {
+  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+// The source as the walk before the copy reads it: every read first asks
+// whether to go on, and once told to stop it reads nothing more, so that
+// even a cut that would read a whole part of one long line ends at once.
+class AskingSource final : public LineSource {
+ public:
+  AskingSource(LineSource& source, std::function<bool()> keepGoing)
+      : m_source(source), m_keepGoing(std::move(keepGoing)) {}
+  uint32_t ReadAt(uint64_t offset, char* buffer, uint32_t count) override {
+    if (!m_stopped && !m_keepGoing()) m_stopped = true;
+    return m_stopped ? 0 : m_source.ReadAt(offset, buffer, count);
+  }
+  bool Stopped() const { return m_stopped; }
+
+ private:
+  LineSource& m_source;
+  std::function<bool()> m_keepGoing;
+  bool m_stopped = false;
+};
 
 }  // namespace
 
@@ -73,20 +107,35 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
   }
   // A mode that is neither kind runs nothing.
   if (plan.count == 0) return SplitResult::failure;
+  const CString list = options.writeChecksums ? ListPath(reader, options) : CString();
+  // Parts of at most a size, cut at line ends, are counted by a walk through
+  // the source; the plan's count is the least there can be. Both checks come
+  // before the walk on what the plan already knows, and after it again.
+  if (NamesAPartLikeTheList(options, plan.count, list)) return SplitResult::failure;
+  bool asked = false;
+  if (!MayWriteThatMany(options, plan.count, asked)) return SplitResult::declined;
+  if (options.atLineEnds && options.mode == EqualSize) {
+    bool counted = false;
+    runner.Run(
+        [&](JobProgress& progress) { counted = CountCuts(reader, options, plan, progress); });
+    if (!counted) return SplitResult::declined;
+    if (NamesAPartLikeTheList(options, plan.count, list)) return SplitResult::failure;
+    if (!asked && !MayWriteThatMany(options, plan.count, asked)) return SplitResult::declined;
+  }
   Existing existing;
-  bool prepared = false;
-  auto prepare = [&](JobProgress& progress) {
-    prepared = Prepare(reader, options, plan, existing, progress);
+  bool looked = false;
+  auto lookUp = [&](JobProgress& progress) {
+    looked = FindExisting(reader, options, plan.count, list, existing, progress);
   };
-  // A walk that reads around line ends, or looks for many names, is a job of
-  // its own; the usual few names are looked for on the spot.
-  if ((options.atLineEnds && options.mode == EqualSize) || plan.count > askEvery) {
-    runner.Run(prepare);
+  // Looking for many names is a job of its own; the usual few are looked for
+  // on the spot.
+  if (plan.count > askEvery) {
+    runner.Run(lookUp);
   } else {
     DirectRunner direct;
-    direct.Run(prepare);
+    direct.Run(lookUp);
   }
-  if (!prepared) return SplitResult::declined;
+  if (!looked) return SplitResult::declined;
   if (existing.count > 0 && !m_owner.ConfirmReplace(NameOf(existing.first), existing.count - 1,
                                                     FolderOf(existing.first))) {
     return SplitResult::declined;
@@ -106,6 +155,26 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
   // Also when the stop was asked for too late to find a part unfinished.
   m_partsWritten = plan.count;
   return SplitResult::success;
+}
+
+bool CFileSplitter::NamesAPartLikeTheList(const SplitOptions& options, uint64_t count,
+                                          const CString& list) {
+  if (list.empty()) return false;
+  const uint64_t number = options.NumberNamed(NameOf(list));
+  if (number == 0 || number > count) return false;
+  // The number gives the list's name; the part must also be in its folder.
+  const CString part = CFile::FullPathFor(options.OutputName(number).c_str());
+  if (!SameAsWindowsNames(part, list)) return false;
+  m_owner.ShowNamedMessage(UserMessage::partNamedLikeList, NameOf(part));
+  return true;
+}
+
+bool CFileSplitter::MayWriteThatMany(const SplitOptions& options, uint64_t count, bool& asked) {
+  const uint64_t files = count + (options.writeChecksums ? 1 : 0);
+  if (files <= manyFiles) return true;
+  asked = true;
+  return m_owner.ConfirmManyFiles(files,
+                                  FolderOf(CFile::FullPathFor(options.OutputName(1).c_str())));
 }
 
 namespace {
@@ -147,26 +216,25 @@ CString CFileSplitter::ListPath(const CBlockReader& reader, const SplitOptions& 
                   NameOf(reader.SourcePath()) + ".sha256");
 }
 
-bool CFileSplitter::Prepare(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
-                            Existing& existing, JobProgress& progress) {
+bool CFileSplitter::CountCuts(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
+                              JobProgress& progress) {
   const uint64_t size = reader.FileSize();
-  // Only a long walk reports at all: most are over before the first question.
-  bool begun = false;
-  auto keepGoing = [&](uint64_t done) {
-    if (!begun) progress.Begin(size);
-    begun = true;
-    return progress.Advance(done);
-  };
-  if (options.atLineEnds && options.mode == EqualSize) {
-    CBlockReader::SourceProbe probe(reader);
-    LineCuts cuts = CutsFor(probe, size, options, plan);
-    uint64_t count = 0;
-    uint64_t end = 0;
-    while (cuts.Next(&end)) {
-      if (++count % askEvery == 0 && !keepGoing(end)) return false;
-    }
-    plan.count = count;
-  }
+  progress.Begin(size);
+  CBlockReader::SourceProbe probe(reader);
+  uint64_t end = 0;
+  AskingSource source(probe, [&] { return progress.Advance(end); });
+  LineCuts cuts = CutsFor(source, size, options, plan);
+  uint64_t count = 0;
+  while (!source.Stopped() && cuts.Next(&end)) ++count;
+  // A stop asked for during the last read still stops: nothing is written yet.
+  if (source.Stopped()) return false;
+  plan.count = count;
+  return true;
+}
+
+bool CFileSplitter::FindExisting(CBlockReader& reader, const SplitOptions& options, uint64_t count,
+                                 const CString& list, Existing& existing, JobProgress& progress) {
+  progress.Begin(reader.FileSize());
   // Files the split would replace: not the source, which refuses to open,
   // nor a device or a folder, nor one file twice under two names.
   IdentitySet seen{reader.SourceIdentity()};
@@ -176,11 +244,13 @@ bool CFileSplitter::Prepare(CBlockReader& reader, const SplitOptions& options, S
     if (!CFile::IdentityOf(path.c_str(), &identity) || !seen.insert(identity).second) return;
     if (existing.count++ == 0) existing.first = path;
   };
-  for (uint64_t number = 1; number <= plan.count; ++number) {
-    look(options.OutputName(number));
-    if (number % askEvery == 0 && !keepGoing(0)) return false;
+  for (uint64_t number = 1; number <= count; ++number) {
+    const CString name = options.OutputName(number);
+    progress.BeginCheck(number, count, name);
+    if (!progress.Advance(0)) return false;
+    look(name);
   }
-  if (options.writeChecksums) look(ListPath(reader, options));
+  if (!list.empty()) look(list);
   return true;
 }
 

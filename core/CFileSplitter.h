@@ -29,11 +29,21 @@ class CFileSplitter {
   explicit CFileSplitter(SplitterOwner& owner);
 
   // Checks the options against the open source, showing the message that
-  // refuses them. Then works out the parts (a split at line ends reads
-  // around each cut) and which files of those names exist already, inside a
-  // first runner.Run when that walk may take a while; the owner is asked
-  // before any of them is replaced. The
-  // parts are then copied inside a second runner.Run, reading the source
+  // refuses them, and, with checksums, that no part would have the list's
+  // name (ShowNamedMessage with partNamedLikeList and the part's file name:
+  // a failure). A split of more than a thousand files (the list counted) is
+  // then put to the owner (ConfirmManyFiles with that count and the first
+  // part's folder), and No declines it. A split by size at line ends counts
+  // its parts by a walk through the source inside a first runner.Run, which
+  // every read asks Advance (bytes walked) whether to go on; both checks come
+  // before the walk on the least count the plan gives (the question asked
+  // then is not asked again) and after it on the count walked. Then the
+  // files of the parts' names (and the list's) that exist already are looked
+  // for, each part's name told to BeginCheck and followed by an Advance of 0,
+  // inside a runner.Run of its own when there are more than 1,024 parts, and
+  // the owner is asked before any of them is replaced. A stop during either
+  // walk declines the split with nothing written. The
+  // parts are then copied inside a last runner.Run, reading the source
   // through the reader in pieces of PieceRun::pieceSize bytes, with their
   // checksums worked out beside the copy when asked for, and the checksum
   // list written last. The owner is busy for the whole run and hears nothing
@@ -74,10 +84,20 @@ class CFileSplitter {
     uint64_t count = 0;
   };
 
-  // Counts the parts of a split at line ends, and finds the files the split
-  // would replace. False when stopped.
-  bool Prepare(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
-               Existing& existing, JobProgress& progress);
+  // Shows the message and gives true when part 1 to count would be the list
+  // (full path; empty for none). Worked out, not walked: a split may have
+  // billions of parts.
+  bool NamesAPartLikeTheList(const SplitOptions& options, uint64_t count, const CString& list);
+  // Asks the owner when count parts (and the list) are more than a thousand
+  // files, noting that it did; false when the answer is No.
+  bool MayWriteThatMany(const SplitOptions& options, uint64_t count, bool& asked);
+  // Counts the parts of a split by size at line ends into plan. False when stopped.
+  bool CountCuts(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
+                 JobProgress& progress);
+  // Finds the files the split would replace among the count parts' names and
+  // the list's (full path, or empty). False when stopped.
+  bool FindExisting(CBlockReader& reader, const SplitOptions& options, uint64_t count,
+                    const CString& list, Existing& existing, JobProgress& progress);
   Copied CopyParts(CBlockReader& reader, const SplitOptions& options, const SplitPlan& plan,
                    JobProgress& progress);
   // The checksum list's full path: the source's name and ".sha256", in the

@@ -2,6 +2,42 @@
 
 #include <string>
 
+#include "PathParts.h"
+
+namespace {
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameFolded(const char* a, const char* b, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// Windows drops the dots and spaces that end a name.
+CString WithoutTrailingDots(CString name) {
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  return name;
+}
+
+// The whole number the digits spell, in their shortest form only; false for
+// anything else, or one past 64 bits.
+bool ParseNumber(const CString& digits, uint64_t* value) {
+  if (digits.empty() || (digits[0] == '0' && digits.size() > 1)) return false;
+  uint64_t number = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (number > (UINT64_MAX - digit) / 10) return false;
+    number = number * 10 + digit;
+  }
+  *value = number;
+  return true;
+}
+
+}  // namespace
+
 CString SplitOptions::OutputName(uint64_t k) const {
   // k * incrementer in 64 bits: the same digits as a 32-bit "%d" wherever that
   // would not overflow, and no wrap (which would repeat a name) beyond it.
@@ -12,4 +48,33 @@ CString SplitOptions::OutputName(uint64_t k) const {
   name += std::to_string(magnitude);
   name += extension;
   return name;
+}
+
+uint64_t SplitOptions::NumberNamed(const CString& name) const {
+  // An extension with a folder in it names every part alike.
+  if (LastSeparator(extension) != CString::npos) {
+    const CString last = WithoutTrailingDots(NameOf(extension));
+    return last.size() == name.size() && SameFolded(last.data(), name.data(), name.size()) ? 1 : 0;
+  }
+  // Else the name is the mask's last part, the number and the extension.
+  const CString head = NameOf(mask);
+  const CString tail = WithoutTrailingDots(extension);
+  if (name.size() <= head.size() + tail.size() ||
+      !SameFolded(name.data(), head.data(), head.size()) ||
+      !SameFolded(name.data() + name.size() - tail.size(), tail.data(), tail.size())) {
+    return 0;
+  }
+  CString digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+  const uint64_t step =
+      static_cast<uint64_t>(incrementer < 0 ? -static_cast<int64_t>(incrementer) : incrementer);
+  if (incrementer < 0) {
+    if (digits[0] != '-') return 0;
+    digits.erase(0, 1);
+  }
+  uint64_t number = 0;
+  if (!ParseNumber(digits, &number)) return 0;
+  // An incrementer of 0 gives every part the number 0.
+  if (step == 0) return number == 0 ? 1 : 0;
+  if (number == 0 || number % step != 0) return 0;
+  return number / step;
 }

@@ -32,4 +32,11 @@ struct SplitOptions {
   // decimal, extension. The number is worked out in 64 bits, so it never wraps
   // and a run never repeats a name.
   CString OutputName(uint64_t k) const;
+  // The k whose OutputName(k) ends in the file name name, compared as Windows
+  // compares names (without ASCII case, and with the dots and spaces that end
+  // a name dropped, as Windows drops them); 0 when there is none. The folder
+  // is not compared: every part has the mask's folder, unless the extension
+  // holds one, which gives every part one name (k is then 1). Worked out, not
+  // looked for, so it costs nothing however many parts there are.
+  uint64_t NumberNamed(const CString& name) const;
 };
