@@ -42,7 +42,7 @@ TEST(SplitterProperty, RandomSplitsFollowThePlanAndRebuildTheSource) {
   for (int i = 0; i < kCases; ++i) {
     // Mostly small sources, where the edges are, some up to three pieces of
     // the display's grid long, and a few up to three reads.
-    const uint64_t size = pick(0, 19) == 0  ? pick(2, 3 * 262144)
+    const uint64_t size = pick(0, 19) == 0  ? pick(2, 3 * kReadPiece)
                           : pick(0, 3) == 0 ? pick(2, 30000)
                                             : pick(2, 300);
     SplitOptions options;

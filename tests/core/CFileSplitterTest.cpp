@@ -27,6 +27,12 @@ const char kTooFewBytes[] =
     "again.";
 const char kOutputOpen[] = "Error opening output file. Terminating split sequence.";
 
+// Sizes around the engine's reads: P bytes a read, and the line of the
+// display's grid just before a read's end (260000 for reads of 256 KiB).
+constexpr uint64_t P = kReadPiece;
+constexpr uint64_t kGridBeforeP = P / kGrid * kGrid;
+static_assert(P % kGrid != 0, "the cases below need a read that ends inside a grid piece");
+
 struct PlanCase {
   int32_t mode;
   uint64_t number;  // max file size or file count
@@ -61,12 +67,12 @@ TEST(Splitter, WritesThePartsThePlanAsksFor) {
       {FileCount, 2, 2, Sizes({{1, 2}})},
       {FileCount, 3, 30011, Sizes({{10005, 2}, {10001, 1}})},
       // Part sizes on either side of a read, and parts of several reads.
-      {EqualSize, 262143, 524290, Sizes({{262143, 2}, {4, 1}})},
-      {EqualSize, 262144, 524290, Sizes({{262144, 2}, {2, 1}})},
-      {EqualSize, 262145, 524290, Sizes({{262145, 2}})},
-      {EqualSize, 300000, 700000, Sizes({{300000, 2}, {100000, 1}})},
-      {EqualSize, 600000, 1300000, Sizes({{600000, 2}, {100000, 1}})},
-      {FileCount, 3, 800000, Sizes({{266668, 2}, {266664, 1}})},
+      {EqualSize, P - 1, 2 * P + 2, Sizes({{P - 1, 2}, {4, 1}})},
+      {EqualSize, P, 2 * P + 2, Sizes({{P, 2}, {2, 1}})},
+      {EqualSize, P + 1, 2 * P + 2, Sizes({{P + 1, 2}})},
+      {EqualSize, P + 100, 2 * P + 200 + P / 2, Sizes({{P + 100, 2}, {P / 2, 1}})},
+      {EqualSize, 2 * P + 10, 5 * P, Sizes({{2 * P + 10, 2}, {P - 20, 1}})},
+      {FileCount, 3, 3 * P + 2, Sizes({{P + 2, 2}, {P - 2, 1}})},
   };
   for (const PlanCase& c : cases) {
     SCOPED_TRACE((c.mode == EqualSize ? "max size " : "count ") + std::to_string(c.number) +
@@ -86,27 +92,32 @@ TEST(Splitter, WritesThePartsThePlanAsksFor) {
 }
 
 // Cases spelled out read by read, so that the blocks expected above rest on
-// something other than their own reckoning. Reads are of 256 KiB (262144
-// bytes) or what is left of the part; each shows the piece of its part's
-// 10000-byte grid that holds its last byte, as reading the part 10000 bytes
-// at a time would have left the window.
+// something other than their own reckoning. Reads are of P bytes or what is
+// left of the part; each shows the piece of its part's 10000-byte grid that
+// holds its last byte, as reading the part 10000 bytes at a time would have
+// left the window.
 TEST(Splitter, ShowsEachReadAsThePieceOfItsPartsGridThatHoldsItsLastByte) {
   struct ReadCase {
     int32_t mode;
-    uint32_t number;
+    uint64_t number;
     uint64_t size;
     std::vector<Shown> shown;
   };
+  // A part of two reads that ends on a line of the grid, then one of 5 bytes.
+  const uint64_t grid = kGridBeforeP + 4 * kGrid;
   const ReadCase cases[] = {
       {EqualSize, 15000, 35000, {{10000, 15000}, {25000, 30000}, {30000, 35000}}},
       {FileCount, 2, 25001, {{10000, 12501}, {22501, 25001}}},
-      {EqualSize, 300000, 300005, {{260000, 262144}, {290000, 300000}, {300000, 300005}}},
+      {EqualSize, grid, grid + 5, {{kGridBeforeP, P}, {grid - kGrid, grid}, {grid, grid + 5}}},
       // A read of 6 bytes whose grid piece starts in the read before it; the
       // second part's grid starts at its own first byte.
       {EqualSize,
-       262150,
-       524300,
-       {{260000, 262144}, {260000, 262150}, {522150, 524294}, {522150, 524300}}},
+       P + 6,
+       2 * P + 12,
+       {{kGridBeforeP, P},
+        {kGridBeforeP, P + 6},
+        {P + 6 + kGridBeforeP, 2 * P + 6},
+        {P + 6 + kGridBeforeP, 2 * P + 12}}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.size));
@@ -236,10 +247,10 @@ TEST(Splitter, FieldsShowTheLastBlockShown) {
       {EqualSize, 10000, 25000, 20000, none},
       {EqualSize, 15000, 35000, 30000, 4000},
       {FileCount, 4, 10, 8, none},  // the empty last part reads nothing
-      // Parts of 262150 bytes: the last read is 6 bytes, its block begins
-      // 2144 bytes into the read before.
-      {FileCount, 2, 524300, 522150, none},
-      {FileCount, 2, 524300, 522150, 1000},
+      // Parts of P + 6 bytes: the last read is 6 bytes, its block begins at
+      // the grid line in the read before.
+      {FileCount, 2, 2 * P + 12, P + 6 + kGridBeforeP, none},
+      {FileCount, 2, 2 * P + 12, P + 6 + kGridBeforeP, 1000},
   };
   for (const bool held : {false, true}) {
     for (const ShownCase& c : cases) {
@@ -408,8 +419,9 @@ TEST(Splitter, PartThatCannotBeOpenedStopsTheRun) {
 // What the window's progress hears on a full run: the source's size, each
 // part by number and name as it starts, and the bytes copied so far once the
 // part is open and before each of its reads, then the whole source at the end.
-// 700000 bytes in parts of 300000 are read as 262144 and 37856, twice, then
-// 100000; 10 bytes in four parts as 4, 4 and 2, the last part empty.
+// Parts of kPart bytes are read as P and the rest, twice, then the last part
+// of P / 2 at once; 10 bytes in four parts as 4, 4 and 2, the last part empty.
+constexpr uint64_t kPart = P + P / 8;
 TEST(Splitter, TellsItsProgressTheSizeThePartsAndTheBytesCopied) {
   struct ProgressCase {
     int32_t mode;
@@ -418,7 +430,7 @@ TEST(Splitter, TellsItsProgressTheSizeThePartsAndTheBytesCopied) {
     std::vector<std::vector<uint64_t>> advances;  // of each part
   };
   const ProgressCase cases[] = {
-      {EqualSize, 300000, 700000, {{0, 262144}, {300000, 562144}, {600000}}},
+      {EqualSize, kPart, 2 * kPart + P / 2, {{0, P}, {kPart, kPart + P}, {2 * kPart}}},
       {FileCount, 4, 10, {{0}, {4}, {8}, {10}}},
   };
   for (const ProgressCase& c : cases) {
@@ -449,7 +461,9 @@ TEST(Splitter, TellsItsProgressTheSizeThePartsAndTheBytesCopied) {
 // A stop asked for at one Advance or another (see the one above for where
 // they come): the part being written is deleted, the parts before it stay
 // whole, none after it is begun, and the source is untouched. A stop asked
-// for at the end, with every part whole, is too late to cancel anything.
+// for at the end, with every part whole, is too late to cancel anything. A
+// stop in a walk before the copy (the count of parts at line ends, the
+// look-ups of many names) declines the split with nothing written.
 TEST(Splitter, StopDeletesThePartBeingWrittenAndKeepsThoseBeforeIt) {
   struct StopCase {
     const char* what;
@@ -459,22 +473,29 @@ TEST(Splitter, StopDeletesThePartBeingWrittenAndKeepsThoseBeforeIt) {
     uint64_t stopAt;  // the Advance that asks, counted from 1
     SplitResult result;
     std::vector<uint64_t> kept;  // the sizes of the parts left
+    bool atLineEnds = false;
   };
   const SplitResult cancelled = SplitResult::cancelled;
+  const SplitResult declined = SplitResult::declined;
+  const size_t size = 2 * kPart + P / 2;
   const StopCase cases[] = {
-      {"at the first part's first advance", EqualSize, 300000, 700000, 1, cancelled, {}},
-      {"inside the first part", EqualSize, 300000, 700000, 2, cancelled, {}},
-      {"at a later part's first advance", EqualSize, 300000, 700000, 3, cancelled, {300000}},
-      {"inside a later part", EqualSize, 300000, 700000, 4, cancelled, {300000}},
-      {"at the last part", EqualSize, 300000, 700000, 5, cancelled, {300000, 300000}},
+      {"at the first part's first advance", EqualSize, kPart, size, 1, cancelled, {}},
+      {"inside the first part", EqualSize, kPart, size, 2, cancelled, {}},
+      {"at a later part's first advance", EqualSize, kPart, size, 3, cancelled, {kPart}},
+      {"inside a later part", EqualSize, kPart, size, 4, cancelled, {kPart}},
+      {"at the last part", EqualSize, kPart, size, 5, cancelled, {kPart, kPart}},
       {"at the empty trailing part", FileCount, 4, 10, 4, cancelled, {4, 4, 2}},
-      {"at the end", EqualSize, 300000, 700000, 6, SplitResult::success, {300000, 300000, 100000}},
+      {"at the end", EqualSize, kPart, size, 6, SplitResult::success, {kPart, kPart, P / 2}},
+      {"in the walk at line ends", EqualSize, 100, 1000, 1, declined, {}, true},
+      {"in the walk at line ends of many parts", EqualSize, 2, 3000, 1, declined, {}, true},
+      {"in the look-ups of many names", EqualSize, 1, 1100, 1, declined, {}},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.what);
     SplitRig rig;
     rig.OpenSource(PatternBytes(c.size, 31));
-    const SplitOptions options = rig.Options(c.mode, c.number);
+    SplitOptions options = rig.Options(c.mode, c.number);
+    options.atLineEnds = c.atLineEnds;
     RecordingRunner runner;
     runner.progress.stopAtCall = c.stopAt;
 
@@ -516,8 +537,10 @@ TEST(Splitter, FullDiskThrowsWithThePartClosedAndBusyEnded) {
   if (full.empty()) GTEST_SKIP() << "PLANKVIEW_FULL_DIR names no small file system to fill";
 
   SplitRig rig;
-  rig.OpenSource(PatternBytes(400000, 21));  // more than the small file system holds
-  SplitOptions options = rig.Options(EqualSize, 400000);
+  // More than the small file system holds, in one part of two reads.
+  const uint64_t size = P + P / 2;
+  rig.OpenSource(PatternBytes(size, 21));
+  SplitOptions options = rig.Options(EqualSize, size);
   options.mask =
       full + PathSeparator() + "core-split-" + fs::path(rig.dir.Path()).filename().string() + "-";
   const std::string part = options.OutputName(1);
@@ -544,10 +567,10 @@ TEST(Splitter, FullDiskThrowsWithThePartClosedAndBusyEnded) {
   ExpectBusyBracket(rig.window);
   EXPECT_TRUE(rig.window.messages.empty());
 
-  // The fields show the read whose write failed (the reads end at 262144 and
-  // 400000); the part holds what came before that read and perhaps some of it.
+  // The fields show the read whose write failed (the reads end at P and at
+  // the end); the part holds what came before that read and perhaps some of it.
   const uint64_t shown = rig.reader.m_position;
-  EXPECT_TRUE(shown == kReadPiece || shown == 400000u) << shown;
+  EXPECT_TRUE(shown == kReadPiece || shown == size) << shown;
   EXPECT_LE(FileSizeOf(part), shown);
   EXPECT_GE(FileSizeOf(part), shown == kReadPiece ? 0u : kReadPiece);
 

@@ -143,6 +143,7 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
     messages.clear();
     atMessages.clear();
     questions.clear();
+    manyFilesQuestions.clear();
   }
 
   size_t Count(const std::string& event) const {

@@ -18,6 +18,9 @@ class RecordingProgress : public JobProgress {
   void BeginPart(uint64_t number, uint64_t count, const CString& name) override {
     log.push_back("part " + std::to_string(number) + " of " + std::to_string(count) + ": " + name);
   }
+  void BeginCheck(uint64_t number, uint64_t count, const CString& name) override {
+    log.push_back("check " + std::to_string(number) + " of " + std::to_string(count) + ": " + name);
+  }
   bool Advance(uint64_t doneBytes) override {
     log.push_back("advance " + std::to_string(doneBytes));
     advances.push_back(doneBytes);

@@ -24,7 +24,7 @@ inline std::vector<uint64_t> Sizes(std::initializer_list<std::pair<uint64_t, siz
 
 // How many bytes the engine reads and writes at a time, and the grid its
 // display follows.
-constexpr uint64_t kReadPiece = 256 * 1024;
+constexpr uint64_t kReadPiece = CBlockReader::PieceRun::pieceSize;
 constexpr uint64_t kGrid = 10000;
 
 // A block the reader shows, [start, end) of the source.

@@ -62,4 +62,66 @@ TEST(SplitOptions, OutputNameJoinsMaskNumberAndExtension) {
   }
 }
 
+// The number is worked out from the name, so the table checks it against the
+// names OutputName gives, and names that no number gives.
+TEST(SplitOptions, NumberNamedIsThePartWhoseFileHasTheName) {
+  struct NumberCase {
+    const char* label;
+    std::string mask;
+    int32_t incrementer;
+    std::string extension;
+    std::string name;
+    uint64_t number;
+  };
+  const NumberCase cases[] = {
+      {"the first part", "src.sha", 256, "", "src.sha256", 1},
+      {"a later part", "src.sha", 128, "", "src.sha256", 2},
+      {"no multiple of the incrementer", "src.sha", 100, "", "src.sha256", 0},
+      {"the number split by the extension", "src.sha2", 5, "6", "src.sha256", 1},
+      {"the mask's folder left out", "out/dir/src.sha", 64, "", "src.sha256", 4},
+      {"letters in other cases", "SRC.Sha", 256, "", "src.SHA256", 1},
+      {"the extension in other cases", "File_", 1, ".TXT", "file_7.txt", 7},
+      // Windows drops the dots and spaces that end a name.
+      {"an extension of dots and spaces", "src.sha", 256, ". .", "src.sha256", 1},
+      {"an extension ending in a dot", "File_", 2, ".txt.", "File_6.txt", 3},
+      {"a leading zero", "src.sha", 1, "", "src.sha0256", 0},
+      {"the number 0", "x", 1, "", "x0", 0},
+      {"no number", "File_", 1, ".txt", "File_.txt", 0},
+      {"not a number", "File_", 1, ".txt", "File_1a.txt", 0},
+      {"another mask", "File_", 1, ".txt", "Part_1.txt", 0},
+      {"another extension", "File_", 1, ".txt", "File_1.bin", 0},
+      {"the last number there is", "n", 1, "", "n18446744073709551615", 18446744073709551615u},
+      {"past 64 bits", "n", 1, "", "n18446744073709551616", 0},
+      {"a negative incrementer", "File_", -3, ".txt", "File_-6.txt", 2},
+      {"a negative incrementer, no sign", "File_", -3, ".txt", "File_6.txt", 0},
+      {"a sign without a negative incrementer", "File_", 3, ".txt", "File_-6.txt", 0},
+      {"an incrementer of 0", "File_", 0, ".txt", "File_0.txt", 1},
+      // Every part is one file then: the first is the one that has the name.
+      {"an extension with a folder", "x", 1, "/../src.sha256", "SRC.sha256", 1},
+      {"an extension with a folder, another name", "x", 1, "/../all.txt", "src.sha256", 0},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    SplitOptions options;
+    options.mask = c.mask;
+    options.incrementer = c.incrementer;
+    options.extension = c.extension;
+    EXPECT_EQ(options.NumberNamed(c.name), c.number);
+  }
+}
+
+TEST(SplitOptions, NumberNamedFindsEveryPartByItsOwnName) {
+  for (const int32_t incrementer : {1, 3, 256, 9999, -7}) {
+    for (const uint64_t k :
+         {uint64_t{1}, uint64_t{2}, uint64_t{10}, uint64_t{1000001}, uint64_t{1} << 40}) {
+      SCOPED_TRACE("incrementer " + std::to_string(incrementer) + ", part " + std::to_string(k));
+      SplitOptions options;
+      options.mask = "dir/File_";
+      options.incrementer = incrementer;
+      const std::string name = options.OutputName(k);
+      EXPECT_EQ(options.NumberNamed(name.substr(name.rfind('/') + 1)), k);
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // checksum list, and cuts at line ends when asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -197,6 +198,8 @@ TEST(SplitOutput, WritesTheChecksumListBesideTheParts) {
       {"an empty last part", FileCount, 4, 10, "File_"},
       {"parts of several reads", EqualSize, 600000, 1300000, "File_"},
       {"a Cyrillic name", EqualSize, 1000, 2500, "\xD0\xA7\xD0\xB0\xD1\x81\xD1\x82\xD1\x8C_"},
+      // A list longer than a piece is written a piece at a time.
+      {"some 5,000 parts", EqualSize, 1, 5000, "File_"},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,7 +212,7 @@ TEST(SplitOutput, WritesTheChecksumListBesideTheParts) {
     ASSERT_EQ(rig.Run(options), SplitResult::success);
 
     EXPECT_TRUE(rig.window.messages.empty());
-    std::string expected;
+    Strings expected;
     size_t offset = 0;
     for (uint64_t k = 1;; ++k) {
       const std::string name = c.mask + std::to_string(k) + ".txt";
@@ -217,13 +220,27 @@ TEST(SplitOutput, WritesTheChecksumListBesideTheParts) {
       const std::string part = ReadBytes(rig.dir.File(name));
       EXPECT_EQ(part, rig.bytes.substr(std::min(offset, rig.bytes.size()), part.size()));
       offset += part.size();
-      expected += HashOf(part) + "  " + name + "\n";
+      expected.push_back(HashOf(part) + "  " + name);
     }
-    EXPECT_EQ(ReadBytes(rig.dir.File("report.csv.sha256")), expected);
+    const std::string list = ReadBytes(rig.dir.File("report.csv.sha256"));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.back(), '\n');
+    Strings lines;
+    for (size_t at = 0; at < list.size();) {
+      const size_t end = std::min(list.find('\n', at), list.size());
+      lines.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    }
+    if (expected.size() == 5000) {
+      EXPECT_GT(list.size(), CBlockReader::PieceRun::pieceSize) << "the list fits in one piece";
+    }
     if (c.mode == FileCount) {
-      EXPECT_NE(expected.find("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  "
-                              "File_4.txt\n"),
-                std::string::npos)
+      EXPECT_EQ(lines.back(),
+                "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  File_4.txt")
           << "the empty part's digest";
     }
 #ifndef _WIN32
@@ -268,6 +285,246 @@ TEST(SplitOutput, AStopWhileHashingDeletesTheLastPartAndWritesNoList) {
   EXPECT_FALSE(FileExists(rig.dir.File("File_3.txt")));
   EXPECT_EQ(ReadBytes(rig.dir.File("File_2.txt")), rig.bytes.substr(100, 100));
   EXPECT_FALSE(FileExists(rig.dir.File("src.bin.sha256")));
+}
+
+struct ListNameCase {
+  const char* name;
+  std::string mask;  // in the rig's folder
+  int32_t incrementer;
+  std::string extension;
+  bool checksums;
+  bool atLineEnds;
+  std::string named;  // the part the message names; empty when the split runs
+};
+
+// The list of src.bin is src.bin.sha256 in the first part's folder. A part
+// that would have that name, without ASCII case, is found from the options
+// before anything is written or asked.
+TEST(SplitOutput, APartNamedLikeTheListIsRefusedBeforeAnythingIsWritten) {
+#ifdef _WIN32
+  const std::string trailingDot = "src.bin.sha256";
+#else
+  const std::string trailingDot;  // "src.bin.sha256." is a name of its own here
+#endif
+  const ListNameCase cases[] = {
+      {"the first part", "src.bin.sha", 256, "", true, false, "src.bin.sha256"},
+      {"a later part", "src.bin.sha", 128, "", true, false, "src.bin.sha256"},
+      {"past the last part", "src.bin.sha", 64, "", true, false, ""},
+      {"in other letters", "SRC.BIN.Sha", 256, "", true, false, "SRC.BIN.Sha256"},
+      {"an extension that ends in a dot", "src.bin.sha", 256, ".", true, false, trailingDot},
+      {"without checksums", "src.bin.sha", 256, "", false, false, ""},
+      // Three parts by the plan, four by the lines: found once they are counted.
+      {"at line ends, past the plan's count", "src.bin.sha", 64, "", true, true, "src.bin.sha256"},
+  };
+  for (const ListNameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitRig rig;
+    WriteBytes(rig.dir.File("File_1.txt"), "mine");
+    rig.OpenSource("ab\nab\nab\nab\n");
+    SplitOptions options = rig.Options(EqualSize, 4);
+    options.mask = rig.dir.File(c.mask);
+    options.incrementer = c.incrementer;
+    options.extension = c.extension;
+    options.writeChecksums = c.checksums;
+    options.atLineEnds = c.atLineEnds;
+    RecordingRunner runner;
+
+    const SplitResult result = rig.Run(options, runner);
+
+    if (c.named.empty()) {
+      EXPECT_EQ(result, SplitResult::success);
+      EXPECT_TRUE(rig.window.messages.empty());
+      continue;
+    }
+    EXPECT_EQ(result, SplitResult::failure);
+    EXPECT_EQ(rig.window.messages,
+              Strings{"A part of this split would be named " + c.named +
+                      ", like its checksum list. Change the mask or the extension."});
+    EXPECT_TRUE(rig.window.questions.empty());
+    EXPECT_EQ(NamesIn(rig.dir.Path()), (Strings{"File_1.txt", "src.bin"}));
+    EXPECT_EQ(ReadBytes(rig.dir.File("File_1.txt")), "mine");
+  }
+}
+
+struct ManyCase {
+  const char* name;
+  int32_t mode;
+  uint64_t number;
+  std::string bytes;
+  bool checksums;
+  bool atLineEnds;
+  bool answer;
+  uint64_t asked;  // the count the question names; 0 for no question
+  Strings steps;   // the question, the jobs and the replace question, in order
+};
+
+std::string Lines(const std::string& line, size_t count) {
+  std::string bytes;
+  for (size_t i = 0; i < count; ++i) bytes += line;
+  return bytes;
+}
+
+// More than a thousand files to write are put to the user before anything is
+// looked up (a File_5.txt is there to be asked about) or written; No leaves
+// everything as it was. At line ends by size the count the plan gives is the
+// least there can be: the question comes before the walk when that is already
+// too many, else after it when the walk finds too many.
+TEST(SplitOutput, AsksBeforeWritingMoreThanAThousandFiles) {
+  const std::string many = "many files: 1001";
+  const std::string replace = "question: File_5.txt";
+  const Strings job = {"job begins", "job ends"};
+  const ManyCase cases[] = {
+      {"a thousand parts",
+       EqualSize,
+       1,
+       Lines("x", 1000),
+       false,
+       false,
+       true,
+       0,
+       {replace, job[0]}},
+      {"one more, no", EqualSize, 1, Lines("x", 1001), false, false, false, 1001, {many}},
+      {"one more, yes",
+       EqualSize,
+       1,
+       Lines("x", 1001),
+       false,
+       false,
+       true,
+       1001,
+       {many, replace, job[0]}},
+      {"a thousand parts and the list",
+       EqualSize,
+       1,
+       Lines("x", 1000),
+       true,
+       false,
+       false,
+       1001,
+       {many}},
+      {"by count", FileCount, 1001, Lines("x", 5000), false, false, false, 1001, {many}},
+      {"by count at line ends",
+       FileCount,
+       1001,
+       Lines("x\n", 1001),
+       false,
+       true,
+       false,
+       1001,
+       {many}},
+      {"at line ends, too many by the plan",
+       EqualSize,
+       2,
+       Lines("x\n", 1001),
+       false,
+       true,
+       false,
+       1001,
+       {many}},
+      // 1001 lines of 3 bytes in parts of up to 4: 751 parts by the plan.
+      {"at line ends, too many by the walk",
+       EqualSize,
+       4,
+       Lines("ab\n", 1001),
+       false,
+       true,
+       false,
+       1001,
+       {job[0], job[1], many}},
+      {"at line ends, too many by the walk, yes",
+       EqualSize,
+       4,
+       Lines("ab\n", 1001),
+       false,
+       true,
+       true,
+       1001,
+       {job[0], job[1], many, replace, job[0]}},
+  };
+  for (const ManyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitRig rig;
+    WriteBytes(rig.dir.File("File_5.txt"), "mine");
+    rig.OpenSource(c.bytes);
+    SplitOptions options = rig.Options(c.mode, c.number);
+    options.writeChecksums = c.checksums;
+    options.atLineEnds = c.atLineEnds;
+    rig.window.manyFilesAnswer = c.answer;
+    RecordingRunner runner;
+    runner.events = &rig.window.events;
+
+    const SplitResult result = rig.Run(options, runner);
+
+    Strings steps;
+    for (const std::string& event : rig.window.events) {
+      if (event.rfind("many files", 0) == 0 || event.rfind("question", 0) == 0 ||
+          event.rfind("job", 0) == 0) {
+        steps.push_back(event);
+      }
+    }
+    steps.resize(std::min(steps.size(), c.steps.size()));
+    EXPECT_EQ(steps, c.steps);
+    if (c.asked == 0) {
+      EXPECT_TRUE(rig.window.manyFilesQuestions.empty());
+    } else {
+      ASSERT_EQ(rig.window.manyFilesQuestions.size(), 1u);
+      EXPECT_EQ(rig.window.manyFilesQuestions[0].count, c.asked);
+      EXPECT_EQ(rig.window.manyFilesQuestions[0].folder, FolderOf(rig));
+    }
+    EXPECT_TRUE(rig.window.messages.empty());
+    if (c.answer) {
+      EXPECT_EQ(result, SplitResult::success);
+      // The fifth part, whole: "x", or a line "ab\n" at line ends.
+      EXPECT_EQ(ReadBytes(rig.dir.File("File_5.txt")), c.atLineEnds ? "ab\n" : "x");
+    } else {
+      EXPECT_EQ(result, SplitResult::declined);
+      EXPECT_EQ(NamesIn(rig.dir.Path()), (Strings{"File_5.txt", "src.bin"}));
+      EXPECT_EQ(ReadBytes(rig.dir.File("File_5.txt")), "mine");
+    }
+  }
+}
+
+// The look-ups before the copy say which name they check, each followed by an
+// Advance that may stop them; the walk at line ends before them reports the
+// bytes it has walked through, growing and within the source.
+TEST(SplitOutput, TheWalksBeforeTheCopyReportWhereTheyAre) {
+  for (const bool atLineEnds : {false, true}) {
+    SCOPED_TRACE(atLineEnds ? "at line ends" : "by size");
+    SplitRig rig;
+    rig.OpenSource(Lines("a\n", 1030));
+    SplitOptions options = rig.Options(EqualSize, 2);
+    options.atLineEnds = atLineEnds;
+    RecordingRunner runner;
+
+    ASSERT_EQ(rig.Run(options, runner), SplitResult::success);
+
+    const Strings& log = runner.progress.log;
+    const std::string begin = "begin " + std::to_string(rig.bytes.size());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], begin);
+    size_t at = 1;
+    if (atLineEnds) {
+      uint64_t last = 0;
+      for (; at < log.size() && log[at].rfind("advance ", 0) == 0; ++at) {
+        const uint64_t done = std::stoull(log[at].substr(8));
+        EXPECT_GE(done, last);
+        EXPECT_LE(done, rig.bytes.size());
+        last = done;
+      }
+      EXPECT_GT(at, 1u) << "the walk never asked whether to go on";
+      ASSERT_LT(at, log.size());
+      EXPECT_EQ(log[at++], begin);
+    }
+    for (uint64_t k = 1; k <= 1030; ++k) {
+      ASSERT_LT(at + 1, log.size());
+      EXPECT_EQ(log[at++], "check " + std::to_string(k) +
+                               " of 1030: " + rig.dir.File("File_" + std::to_string(k) + ".txt"));
+      EXPECT_EQ(log[at++], "advance 0");
+    }
+    ASSERT_LT(at + 1, log.size());
+    EXPECT_EQ(log[at++], begin);
+    EXPECT_EQ(log[at], "part 1 of 1030: " + rig.dir.File("File_1.txt"));
+  }
 }
 
 struct LineCase {
