@@ -29,6 +29,7 @@
 #include "CFileSplitter.h"
 #include "FuzzCheck.h"
 #include "RecordingOwner.h"
+#include "Sha256.h"
 #include "SplitOptions.h"
 
 namespace {
@@ -221,16 +222,51 @@ class ViewerModel {
     return nullptr;
   }
 
+  static std::string PartName(const SplitOptions& options, uint64_t k) {
+    return options.mask + std::to_string(static_cast<int64_t>(k) * options.incrementer) +
+           options.extension;
+  }
+
+  static std::string Folded(std::string text) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+  }
+
+  static std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
   std::optional<std::vector<std::string>> WriteParts(const SplitOptions& options, uint64_t count,
                                                      uint64_t target) {
-    // Files of the parts' names that are there already, but the source: the
-    // window is asked about the first (and answers yes).
-    for (uint64_t k = 1; k <= count; ++k) {
-      const std::string name = options.mask +
-                               std::to_string(static_cast<int64_t>(k) * options.incrementer) +
-                               options.extension;
+    // The list of the source's name and ".sha256" in the first part's folder:
+    // a part of its name (without ASCII case) is refused before anything else.
+    std::string list;
+    if (options.writeChecksums) {
+      const std::string first = PartName(options, 1);
+      list = first.substr(0, first.rfind('/') + 1) + NameOf(m_path) + ".sha256";
+      for (uint64_t k = 1; k <= count; ++k) {
+        const std::string name = PartName(options, k);
+        if (Folded(name) == Folded(list)) {
+          Message("A part of this split would be named " + NameOf(name) +
+                  ", like its checksum list. Change the mask or the extension.");
+          return std::nullopt;
+        }
+      }
+    }
+    // More than a thousand files are asked about, and the window answers No.
+    const uint64_t files = count + (options.writeChecksums ? 1 : 0);
+    if (files > 1000) {
+      events.push_back("many files: " + std::to_string(files));
+      return std::nullopt;
+    }
+    // Files of the parts' names (and the list's) that are there already, but
+    // the source: the window is asked about the first (and answers yes).
+    std::vector<std::string> outputs;
+    for (uint64_t k = 1; k <= count; ++k) outputs.push_back(PartName(options, k));
+    if (!list.empty()) outputs.push_back(list);
+    for (const std::string& name : outputs) {
       if (m_disk.count(name) != 0 && !(m_open && name == m_path)) {
-        events.push_back("question: " + name.substr(name.rfind('/') + 1));
+        events.push_back("question: " + NameOf(name));
         break;
       }
     }
@@ -254,6 +290,20 @@ class ViewerModel {
         if (ReadSplitPiece(want, partStart) == 0) break;
         part += m_content.substr(start, m_offset - start);
       }
+    }
+    if (!list.empty()) {
+      if (!CanCreate(list)) {
+        Message("Error opening output file. Terminating split sequence.");
+        return std::nullopt;
+      }
+      std::string text;
+      for (const std::string& name : names) {
+        const std::string& part = m_disk[name];
+        Sha256 hash;
+        hash.Update(part.data(), part.size());
+        text += Sha256::Hex(hash.Finish()) + "  " + NameOf(name) + "\n";
+      }
+      m_disk[list] = text;
     }
     return names;
   }
@@ -531,20 +581,31 @@ SplitOptions Options(FuzzedDataProvider& input, uint64_t size) {
   }
   const uint32_t number = input.ConsumeBool() ? input.ConsumeIntegralInRange<uint32_t>(0, 70)
                                               : input.ConsumeIntegral<uint32_t>();
+  // Sometimes more than a thousand parts, which the window declines to write.
+  const bool many = input.ConsumeIntegralInRange(0, 15) == 0;
   if (options.mode == FileCount) {
     options.fileCount = number;
     if (options.fileCount > kMostParts && options.fileCount <= size) options.fileCount = kMostParts;
+    if (many) options.fileCount = input.ConsumeIntegralInRange<uint32_t>(1001, 5000);
   } else {
     options.maxFileSize = number;
     if (number != 0 && size / number >= kMostParts) {
       options.maxFileSize = static_cast<uint32_t>((size + kMostParts - 1) / kMostParts);
     }
+    if (many && size > 1000) {
+      options.maxFileSize = input.ConsumeIntegralInRange<uint64_t>(1, size / 1001);
+    }
   }
   options.incrementer = input.ConsumeBool() ? input.ConsumeIntegralInRange(1, 3)
                                             : input.ConsumeIntegralInRange(1, 9999);
-  switch (input.ConsumeIntegralInRange(0, 7)) {
+  switch (input.ConsumeIntegralInRange(0, 8)) {
     case 0:
       options.mask = g_dir + "/nosuch/p";
+      break;
+    case 8:
+      // The start of a list's name: some number may complete it.
+      options.mask = g_dir + (input.ConsumeBool() ? "/s1.bin.sha" : "/S2.BIN.sha");
+      options.incrementer = 256 >> input.ConsumeIntegralInRange(0, 8);
       break;
     case 1:
       options.mask = g_dir + "/" + std::string(input.ConsumeIntegralInRange(240, 255), 'm');
@@ -559,6 +620,7 @@ SplitOptions Options(FuzzedDataProvider& input, uint64_t size) {
   const char* extensions[] = {".bin", ".txt", ""};
   options.extension = input.ConsumeBool() ? extensions[input.ConsumeIntegralInRange(0, 2)]
                                           : NamePart(input, ".binx", 4);
+  options.writeChecksums = input.ConsumeBool();
   return options;
 }
 
@@ -616,7 +678,10 @@ struct Run {
   CFileSplitter splitter{window};
   std::vector<std::string> trace;
 
-  Run() { window.Attach(reader); }
+  Run() {
+    window.Attach(reader);
+    window.manyFilesAnswer = false;
+  }
 
   // As the window does it: the path goes into its box first.
   void Open(const std::string& path) {
@@ -634,7 +699,8 @@ struct Run {
         std::string(held ? "held split" : "split") + ": mode " + std::to_string(options.mode) +
         ", max size " + std::to_string(options.maxFileSize) + ", count " +
         std::to_string(options.fileCount) + ", incrementer " + std::to_string(options.incrementer) +
-        ", mask " + Escaped(options.mask) + ", extension " + Escaped(options.extension));
+        ", mask " + Escaped(options.mask) + ", extension " + Escaped(options.extension) +
+        (options.writeChecksums ? ", checksums" : ""));
     window.holdPushes = held;
     const SplitResult result = splitter.Run(reader, options);
     window.Flush();
