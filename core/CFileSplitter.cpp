@@ -33,17 +33,6 @@ constexpr uint64_t askEvery = 1024;
 // Past this many files the owner is asked before anything is looked up.
 constexpr uint64_t manyFiles = 1000;
 
-// Windows compares file names without case; ASCII folding covers the names
-// a split writes.
-bool SameAsWindowsNames(const CString& a, const CString& b) {
-  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 // The source as the walk before the copy reads it: every read first asks
 // whether to go on, and once told to stop it reads nothing more, so that
 // even a cut that would read a whole part of one long line ends at once.
@@ -164,7 +153,7 @@ bool CFileSplitter::NamesAPartLikeTheList(const SplitOptions& options, uint64_t 
   if (number == 0 || number > count) return false;
   // The number gives the list's name; the part must also be in its folder.
   const CString part = CFile::FullPathFor(options.OutputName(number).c_str());
-  if (!SameAsWindowsNames(part, list)) return false;
+  if (!SplitOptions::SameName(part, list)) return false;
   m_owner.ShowNamedMessage(UserMessage::partNamedLikeList, NameOf(part));
   return true;
 }

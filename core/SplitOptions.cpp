@@ -50,11 +50,15 @@ CString SplitOptions::OutputName(uint64_t k) const {
   return name;
 }
 
+bool SplitOptions::SameName(const CString& a, const CString& b) {
+  return a.size() == b.size() && SameFolded(a.data(), b.data(), a.size());
+}
+
 uint64_t SplitOptions::NumberNamed(const CString& name) const {
   // An extension with a folder in it names every part alike.
   if (LastSeparator(extension) != CString::npos) {
     const CString last = WithoutTrailingDots(NameOf(extension));
-    return last.size() == name.size() && SameFolded(last.data(), name.data(), name.size()) ? 1 : 0;
+    return SameName(last, name) ? 1 : 0;
   }
   // Else the name is the mask's last part, the number and the extension.
   const CString head = NameOf(mask);

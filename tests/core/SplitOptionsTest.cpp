@@ -8,6 +8,14 @@
 
 namespace {
 
+SplitOptions Naming(const std::string& mask, int32_t incrementer, const std::string& extension) {
+  SplitOptions options;
+  options.mask = mask;
+  options.incrementer = incrementer;
+  options.extension = extension;
+  return options;
+}
+
 TEST(SplitOptions, DefaultsNameTheFirstPartFile_1) {
   const SplitOptions options;
   EXPECT_EQ(options.mode, EqualSize);
@@ -46,11 +54,7 @@ TEST(SplitOptions, OutputNameJoinsMaskNumberAndExtension) {
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SplitOptions options;
-    options.mask = c.mask;
-    options.incrementer = c.incrementer;
-    options.extension = c.extension;
-    const std::string name = options.OutputName(c.k);
+    const std::string name = Naming(c.mask, c.incrementer, c.extension).OutputName(c.k);
     EXPECT_EQ(name, c.name);
     const int64_t number = static_cast<int64_t>(c.k) * c.incrementer;
     if (number >= INT32_MIN && number <= INT32_MAX) {
@@ -102,11 +106,7 @@ TEST(SplitOptions, NumberNamedIsThePartWhoseFileHasTheName) {
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.label);
-    SplitOptions options;
-    options.mask = c.mask;
-    options.incrementer = c.incrementer;
-    options.extension = c.extension;
-    EXPECT_EQ(options.NumberNamed(c.name), c.number);
+    EXPECT_EQ(Naming(c.mask, c.incrementer, c.extension).NumberNamed(c.name), c.number);
   }
 }
 
@@ -115,9 +115,7 @@ TEST(SplitOptions, NumberNamedFindsEveryPartByItsOwnName) {
     for (const uint64_t k :
          {uint64_t{1}, uint64_t{2}, uint64_t{10}, uint64_t{1000001}, uint64_t{1} << 40}) {
       SCOPED_TRACE("incrementer " + std::to_string(incrementer) + ", part " + std::to_string(k));
-      SplitOptions options;
-      options.mask = "dir/File_";
-      options.incrementer = incrementer;
+      const SplitOptions options = Naming("dir/File_", incrementer, ".txt");
       const std::string name = options.OutputName(k);
       EXPECT_EQ(options.NumberNamed(name.substr(name.rfind('/') + 1)), k);
     }

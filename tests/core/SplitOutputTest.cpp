@@ -372,74 +372,25 @@ std::string Lines(const std::string& line, size_t count) {
 TEST(SplitOutput, AsksBeforeWritingMoreThanAThousandFiles) {
   const std::string many = "many files: 1001";
   const std::string replace = "question: File_5.txt";
-  const Strings job = {"job begins", "job ends"};
+  const std::string begins = "job begins";
+  const std::string ends = "job ends";
+  const std::string x1000 = Lines("x", 1000);
+  const std::string x1001 = Lines("x", 1001);
+  const std::string lines = Lines("x\n", 1001);
+  // 1001 lines of 3 bytes in parts of up to 4: 751 parts by the plan.
+  const std::string longer = Lines("ab\n", 1001);
+  const Strings walked = {begins, ends, many};
+  const Strings walkedYes = {begins, ends, many, replace, begins};
   const ManyCase cases[] = {
-      {"a thousand parts",
-       EqualSize,
-       1,
-       Lines("x", 1000),
-       false,
-       false,
-       true,
-       0,
-       {replace, job[0]}},
-      {"one more, no", EqualSize, 1, Lines("x", 1001), false, false, false, 1001, {many}},
-      {"one more, yes",
-       EqualSize,
-       1,
-       Lines("x", 1001),
-       false,
-       false,
-       true,
-       1001,
-       {many, replace, job[0]}},
-      {"a thousand parts and the list",
-       EqualSize,
-       1,
-       Lines("x", 1000),
-       true,
-       false,
-       false,
-       1001,
-       {many}},
+      {"a thousand parts", EqualSize, 1, x1000, false, false, true, 0, {replace, begins}},
+      {"one more, no", EqualSize, 1, x1001, false, false, false, 1001, {many}},
+      {"one more, yes", EqualSize, 1, x1001, false, false, true, 1001, {many, replace, begins}},
+      {"a thousand and the list", EqualSize, 1, x1000, true, false, false, 1001, {many}},
       {"by count", FileCount, 1001, Lines("x", 5000), false, false, false, 1001, {many}},
-      {"by count at line ends",
-       FileCount,
-       1001,
-       Lines("x\n", 1001),
-       false,
-       true,
-       false,
-       1001,
-       {many}},
-      {"at line ends, too many by the plan",
-       EqualSize,
-       2,
-       Lines("x\n", 1001),
-       false,
-       true,
-       false,
-       1001,
-       {many}},
-      // 1001 lines of 3 bytes in parts of up to 4: 751 parts by the plan.
-      {"at line ends, too many by the walk",
-       EqualSize,
-       4,
-       Lines("ab\n", 1001),
-       false,
-       true,
-       false,
-       1001,
-       {job[0], job[1], many}},
-      {"at line ends, too many by the walk, yes",
-       EqualSize,
-       4,
-       Lines("ab\n", 1001),
-       false,
-       true,
-       true,
-       1001,
-       {job[0], job[1], many, replace, job[0]}},
+      {"by count at line ends", FileCount, 1001, lines, false, true, false, 1001, {many}},
+      {"line ends, many by plan", EqualSize, 2, lines, false, true, false, 1001, {many}},
+      {"line ends, many by walk", EqualSize, 4, longer, false, true, false, 1001, walked},
+      {"line ends, many by walk, yes", EqualSize, 4, longer, false, true, true, 1001, walkedYes},
   };
   for (const ManyCase& c : cases) {
     SCOPED_TRACE(c.name);
