@@ -532,16 +532,17 @@ TEST(Joiner, WaitsForTheLastChecksumsAndAStopThenLeavesNothing) {
     SCOPED_TRACE(stop ? "stopped" : "let go");
     JoinRig rig;
     HashHold hold;
-    // Seen: every byte in the join's own file, no part open any more (the
-    // last one opens for writing), and the hashing held.
+    // Seen: every byte in the join's own file, no part open any more (each
+    // opens for writing), and the hashing held.
     bool copied = false;
     rig.runner.progress.stopWhen = [&](uint64_t done) {
       if (done != rig.source.size() || !hold.Holding()) return false;
       const Strings others = rig.Others();
-      CFile last;
-      copied = others.size() == 1 && FileSizeOf(rig.dir.File(others[0])) == rig.source.size() &&
-               last.Open(rig.Part(4).c_str(), CFile::modeWrite);
-      last.Abort();
+      copied = others.size() == 1 && FileSizeOf(rig.dir.File(others[0])) == rig.source.size();
+      for (size_t k = 1; k <= rig.names.size() && copied; ++k) {
+        CFile part;
+        copied = part.Open(rig.Part(k).c_str(), CFile::modeWrite);
+      }
       if (!copied) return false;
       hold.Release();
       return stop;
