@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -225,6 +226,68 @@ TEST(Joiner, PutsTheSourceBackTogether) {
         }
       }
       EXPECT_EQ(last, 1400005u);
+    }
+  }
+}
+
+// Every form of list that sha256sum writes or reads, and what people add by
+// hand: each gives the set, and each part is checked against it.
+TEST(Joiner, JoinsAndChecksByEveryFormOfList) {
+  struct Form {
+    const char* what;
+    std::string start;
+    std::string (*line)(const std::string& hash, const std::string& name);
+    std::string end;
+  };
+  const Form forms[] = {
+      {"text mode", "",
+       [](const std::string& h, const std::string& n) { return h + "  " + n + "\n"; }, ""},
+      {"the binary marker", "",
+       [](const std::string& h, const std::string& n) { return h + " *" + n + "\n"; }, ""},
+      {"a UTF-8 mark and CRLF", "\xEF\xBB\xBF",
+       [](const std::string& h, const std::string& n) { return h + "  " + n + "\r\n"; }, ""},
+      {"blank lines and a trailing one", "\n",
+       [](const std::string& h, const std::string& n) { return h + "  " + n + "\n\n"; }, "\n"},
+      {"comments", "# parts of src.bin\n",
+       [](const std::string& h, const std::string& n) { return "# next\n" + h + "  " + n + "\n"; },
+       "# end\n"},
+      {"upper-case hex", "",
+       [](const std::string& h, const std::string& n) {
+         std::string upper = h;
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return upper + "  " + n + "\n";
+       },
+       ""},
+      {"the tag form", "",
+       [](const std::string& h, const std::string& n) {
+         return "SHA256 (" + n + ") = " + h + "\n";
+       },
+       ""},
+      {"escaped lines", "",
+       [](const std::string& h, const std::string& n) { return "\\" + h + "  " + n + "\n"; }, ""},
+  };
+  for (const Form& form : forms) {
+    for (const bool damaged : {false, true}) {
+      SCOPED_TRACE(std::string(form.what) + (damaged ? ", a part damaged" : ""));
+      JoinRig rig({70000, 1000, 3});
+      std::string text = form.start;
+      for (const std::string& name : rig.names) {
+        text += form.line(HexOf(ReadBytes(rig.dir.File(name))), name);
+      }
+      WriteBytes(rig.list, text + form.end);
+      if (damaged) Damage(rig.Part(2), 999);
+
+      const JoinOutcome outcome = rig.Join();
+
+      if (damaged) {
+        EXPECT_EQ(outcome.kind, Kind::damagedPart);
+        EXPECT_EQ(outcome.name, "File_2.txt");
+        EXPECT_FALSE(FileExists(rig.Output()));
+      } else {
+        EXPECT_EQ(outcome.kind, Kind::joined);
+        EXPECT_EQ(outcome.parts, 3u);
+        EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source);
+      }
     }
   }
 }
