@@ -36,7 +36,9 @@ struct JoinSet {
 // opens no part, so that it is quick enough for the window's own thread.
 // - A chosen "NAME.sha256": its parts, in its order, with their hashes; the
 //   default name is NAME. One that cannot be read as ReadChecksumList reads
-//   lists (over 16 MiB: no split's list) is the problem unreadableList.
+//   lists is the problem unreadableList, with the first line it cannot
+//   read: one that goes on past 16 MiB (no split's list) at the line that
+//   crosses it, one that cannot be opened at line 1.
 // - A list beside the chosen part ("*.sha256" in name order) that names it
 //   and can be read gives the set as above. When none can, the first that
 //   names it all the same is the problem unreadableList: "names it" for a

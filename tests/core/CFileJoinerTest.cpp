@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -563,13 +564,20 @@ TEST(Joiner, AStopLeavesNothingWritten) {
 // Holds the join's hashing until the test lets it go.
 class HashHold {
  public:
-  // What the joiner calls before each piece it hashes.
+  // What the joiner calls before each piece it hashes. A hold nobody lets go
+  // gives up after a minute, so that a broken join fails instead of hanging.
   std::function<void()> Hook() {
     return [this] {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_held = true;
-      m_changed.wait(lock, [this] { return m_released; });
+      if (!m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_released; })) {
+        m_gaveUp = m_released = true;
+      }
     };
+  }
+  bool GaveUp() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_gaveUp;
   }
   bool Holding() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -586,6 +594,7 @@ class HashHold {
   std::condition_variable m_changed;
   bool m_held = false;
   bool m_released = false;
+  bool m_gaveUp = false;
 };
 
 // Once every byte is copied, the join waits for the last hashes, the bar at
@@ -614,6 +623,7 @@ TEST(Joiner, WaitsForTheLastChecksumsAndAStopThenLeavesNothing) {
     const JoinOutcome outcome = rig.Join(true, rig.Output(), CFileJoiner(hold.Hook()));
 
     EXPECT_TRUE(copied);
+    EXPECT_FALSE(hold.GaveUp()) << "the copy was never seen over with the hashing held";
     if (stop) {
       EXPECT_EQ(outcome.kind, Kind::cancelled);
       EXPECT_EQ(rig.Others(), Strings{}) << "left behind";
