@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "CString.h"
 #include "JobProgress.h"
@@ -11,9 +12,10 @@
 struct JoinOutcome {
   enum class Kind {
     joined,        // every part copied (and matching its checksum)
-    cancelled,     // stopped on request; the incomplete output deleted
-    missingPart,   // name: a part that is not there; nothing written
-    damagedPart,   // name: the first part, in join order, that differs from its checksum
+    cancelled,     // stopped on request; nothing written is left
+    missingPart,   // name: a part that is not there; nothing written is left
+    damagedPart,   // name: the first part, in join order, whose copied bytes differ from its
+                   // checksum; nothing written is left
     outputIsPart,  // the output is one of the parts, by any spelling or link; nothing written
   };
   Kind kind = Kind::joined;
@@ -23,17 +25,43 @@ struct JoinOutcome {
 
 class CFileJoiner {
  public:
-  // Joins the set's parts into the file at outputPath (created, or replaced
-  // once it is known not to be a part). The copy runs inside runner.Run,
-  // which hears the total bytes, each part as it starts (number, count, its
-  // file name) and the bytes done before each read; a stop deletes the
-  // incomplete output. Checksums are worked out beside the copy, and while
-  // the last are awaited the progress is asked Advance(total) every 50 ms or
-  // so; a stop that comes once every part is copied and checked is too late.
-  // Every ending but joined leaves no output behind; a missing part, an
-  // output that is a part and a part that will not open are found before
-  // anything is written. File errors (the output that cannot be opened or
-  // written, a part that cannot be opened or read) are thrown as
-  // CFileException, naming the file, after the incomplete output is deleted.
+  // The bytes of a part read and written at a time.
+  static constexpr uint32_t pieceSize = 256u << 10;
+
+  CFileJoiner() = default;
+  // beforeEachHash is called on a hashing thread before each piece of a part
+  // is hashed, so that a test can hold the hashing (it must return once the
+  // test lets it, also after a stop).
+  explicit CFileJoiner(std::function<void()> beforeEachHash);
+
+  // Joins the set's parts into the file at outputPath. Everything but the
+  // check of the set's shape runs inside runner.Run, on its thread:
+  // - each part is found and opened once, for its identity and length,
+  //   reported as BeginCheck (number, count, file name) and an Advance(0)
+  //   whose stop ends the join; a missing part ends it as missingPart, and
+  //   an output that is one of the parts (by any spelling or link) as
+  //   outputIsPart, with nothing written;
+  // - the copy goes to a file of its own beside the output, with a short
+  //   name, and only a whole join gives it the output's name, replacing the
+  //   file there (whatever its size): no other ending leaves anything under
+  //   the output's name or the temporary one, and the temporary file is
+  //   deleted before Run returns;
+  // - the progress hears the total bytes, each part as it starts (BeginPart)
+  //   and the bytes done before each read;
+  // - with checksums, each piece copied is hashed, the very bytes written
+  //   (read back from the join's own output, which nobody else may write,
+  //   where the hashing falls behind); while the last hashes are awaited
+  //   the progress is asked Advance(total) every 50 ms or so. A part whose
+  //   bytes do not match its line is damagedPart: the first such part in
+  //   join order, or else the first part missing. A part found wrong ends
+  //   the copy at the next part's start. A stop that comes once every part
+  //   is copied and checked is too late.
+  // File errors (a part that is held or cannot be read, an output that is
+  // held, read-only or cannot be written, the temporary file or the final
+  // rename refused) are thrown as CFileException, naming the file, once the
+  // temporary file is gone.
   JoinOutcome Join(const JoinSet& set, const CString& outputPath, JobRunner& runner);
+
+ private:
+  std::function<void()> m_beforeEachHash;
 };

@@ -2,6 +2,7 @@
 // file gets by default.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,31 +31,53 @@ struct JoinSet {
   uint64_t problemLine = 0;
 };
 
-// The set that the file at chosenPath (a full path: a part, or a list that a
-// split wrote) belongs to:
-// - a list ("NAME.sha256" in sha256sum's text form, naming plain file names
-//   in its own folder), chosen or beside the chosen part and naming it: the
-//   list's parts, in its order, with their hashes; the default name is NAME
-//   (the first such list in name order; one over 16 MiB is no split's);
-// - otherwise by name: the file name is PREFIX, NUMBER (its last run of
-//   decimal digits) and SUFFIX; n is the smallest NUMBER among the existing
-//   PREFIX NUMBER SUFFIX files from which PREFIX n SUFFIX, PREFIX 2n SUFFIX
-//   and on reach the chosen file without a gap, and the parts are those, on
-//   up to the first one missing. PREFIX and SUFFIX match without ASCII case,
-//   as Windows matches names; only numbers as the split writes them count
-//   (no sign, no leading zero, not 0, within 64 bits). The default name is
-//   PREFIX without a final '_' or '-', then SUFFIX ("joined" stands for a
-//   PREFIX that leaves nothing: _1.txt gives joined.txt).
-// A name without digits, or with a number the split does not write, is a
-// set of one; without digits the default name is the name with "-joined"
-// before its extension, so that it is never the part itself.
+// The set that the file at chosenPath (a full path: a part, or a checksum
+// list) belongs to. It reads the folder's names once and the lists in it, and
+// opens no part, so that it is quick enough for the window's own thread.
+// - A chosen "NAME.sha256": its parts, in its order, with their hashes; the
+//   default name is NAME. One that cannot be read as ReadChecksumList reads
+//   lists is the problem unreadableList, with the first line it cannot
+//   read: one that goes on past 16 MiB (no split's list) at the line that
+//   crosses it, one that cannot be opened at line 1.
+// - A list beside the chosen part ("*.sha256" in name order) that names it
+//   and can be read gives the set as above. When none can, the first that
+//   names it all the same is the problem unreadableList: "names it" for a
+//   list that cannot be read means that a line of it holds the chosen name
+//   (without ASCII case) after its start, a blank, '*' or '(', and ends
+//   there or with ')' after it, as both forms of line write a name.
+// - Otherwise by name, matching names without ASCII case as Windows does.
+//   The runs the chosen name can belong to are these; of those that hold it,
+//   the one of the most parts wins, and of equal ones the shortest PREFIX:
+//   * the program's own names: PREFIX NUMBER SUFFIX, NUMBER the last run of
+//     decimal digits as the split writes it (no leading zero, not 0, within
+//     64 bits); n is the smallest such number from which PREFIX n SUFFIX,
+//     PREFIX 2n SUFFIX and on reach the chosen file without a gap, and the
+//     parts go on from there to the first one missing;
+//   * numbers of a fixed width (x00, big.log.001, File_01.txt): PREFIX, the
+//     numbers counting up by one at the width of the chosen one's (any tail
+//     of its last run of digits), SUFFIX, from the lowest of 0 and 1 that
+//     exists, up to the first missing;
+//   * coreutils' letters at the end of the name (xaa, xab, ... xzz, or with
+//     any fixed width), from PREFIX a..a, up to the first missing;
+//   * coreutils' widening suffixes, letters or digits, when no width was
+//     given to it: aa ... yz, zaaa ... zyzz, zzaaaa ...; 00 ... 89, 9000 ...
+//     9899, 990000 ...: from PREFIX aa (00) when it and the next exist.
+//   The default name is PREFIX without a final '.', '_' or '-', then SUFFIX
+//   (big.log.001 gives big.log; "joined" stands for a PREFIX that leaves
+//   nothing: _1.txt gives joined.txt). A name in no run of two parts or more
+//   is the problem onlyPart.
 JoinSet FindJoinSet(const CString& chosenPath);
 
-// Reads a list in sha256sum's text form: "HEX  NAME" or "HEX *NAME" lines,
-// with \n or \r\n ends. False when any line is not of that form, or when a
-// name is not a plain file name (a folder part, a drive, "." or "..", a
-// control character), or a name comes twice (without ASCII case): a list of
-// the split's own names only, so that a list cannot reach outside its folder.
-// Empty text is no list. Hashes come in lower case; on false nothing is filled.
+// Reads a list as sha256sum writes it: "HEX  NAME" and "HEX *NAME" lines,
+// or "SHA256 (NAME) = HEX" (its --tag form), hex in either case, each with a
+// leading backslash when the name holds sha256sum's escapes (\\, \n, \r).
+// A UTF-8 byte order mark, \r\n line ends, blank lines and '#' comment lines
+// are passed over. False when any other line is not of those forms, or names
+// something that is not a plain file name (after its escapes: a folder part,
+// a drive, "." or "..", a control character), or a name comes twice (without
+// ASCII case): a list of plain names only, so that a list cannot reach
+// outside its folder. Text with no entry is no list. On false nothing is
+// filled and *badLine (when given) is the first line, from 1, that cannot be
+// read (for a list with no entry, the one after its last).
 bool ReadChecksumList(const std::string& text, std::vector<std::string>* hashes,
-                      std::vector<CString>* names);
+                      std::vector<CString>* names, uint64_t* badLine = nullptr);

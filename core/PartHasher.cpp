@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "CFile.h"
 #include "ReadBuffer.h"
@@ -23,12 +24,29 @@ PartHasher::~PartHasher() {
   m_workers.clear();  // each joins its thread
 }
 
+void PartHasher::ReadBackFrom(const CFile& writer) { m_readBack = &writer; }
+
+void PartHasher::BeforeEachPiece(std::function<void()> hook) {
+  m_beforeEachPiece = std::move(hook);
+}
+
+bool PartHasher::DigestOf(size_t index, Sha256::Digest* digest) {
+  CLockScope hold(m_lock);
+  if (index >= m_parts.size() || !m_parts[index]->hashed) return false;
+  *digest = m_digests[index];
+  return true;
+}
+
 void PartHasher::StartPart(const CString& path) {
   {
     CLockScope hold(m_lock);
     EndLastPart();
+    // In the writer's file, each part follows the one before.
+    const uint64_t offset =
+        m_readBack && !m_parts.empty() ? m_parts.back()->offset + m_parts.back()->fed : 0;
     m_parts.push_back(std::make_unique<Part>());
     m_parts.back()->path = path;
+    m_parts.back()->offset = offset;
     m_digests.emplace_back();
   }
   m_partCame.WakeOne();
@@ -164,6 +182,7 @@ void PartHasher::Hash(size_t index) {
       piece = std::move(part->pieces.front());
       part->pieces.pop_front();
     }
+    if (m_beforeEachPiece) m_beforeEachPiece();
     hash.Update(piece.bytes.get(), piece.count);
     CLockScope hold(m_lock);
     m_backlog -= piece.count;
@@ -183,16 +202,20 @@ void PartHasher::Hash(size_t index) {
   const Sha256::Digest digest = hash.Finish();
   CLockScope hold(m_lock);
   m_digests[index] = digest;
+  part->hashed = true;
   ++m_hashedCount;
   m_hashed.WakeAll();
 }
 
 void PartHasher::HashFromFile(Part& part, Sha256& hash, std::vector<char>& buffer) {
-  // The part is closed and no longer changes: its fields are read without the lock.
+  // The part is written and no longer changes: its fields are read without the lock.
   CFile file;
   CFileException error;
-  if (!file.Open(part.path.c_str(), CFile::modeRead | CFile::shareDenyWrite, &error)) throw error;
-  file.Seek(static_cast<int64_t>(part.spillFrom));
+  const bool opened =
+      m_readBack ? file.OpenReadBack(*m_readBack, &error)
+                 : file.Open(part.path.c_str(), CFile::modeRead | CFile::shareDenyWrite, &error);
+  if (!opened) throw error;
+  file.Seek(static_cast<int64_t>(part.offset + part.spillFrom));
   buffer.resize(blockSize + readAlignment);
   char* const data = AlignedForReads(buffer, 0);
   uint64_t left = part.fed - part.spillFrom;
@@ -201,6 +224,7 @@ void PartHasher::HashFromFile(Part& part, Sha256& hash, std::vector<char>& buffe
       CLockScope hold(m_lock);
       if (m_stopping) return;
     }
+    if (m_beforeEachPiece) m_beforeEachPiece();
     const uint32_t got =
         file.Read(data, static_cast<uint32_t>(std::min<uint64_t>(blockSize, left)));
     // Shorter than written: someone cut the part meanwhile, and its hash must not match.

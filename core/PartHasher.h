@@ -1,18 +1,22 @@
-// PartHasher: the SHA-256 of each part of a split, worked out beside the copy.
-// Hashing is several times slower than copying, so each part is hashed on a
-// worker of its own (as many at once as there are processors), from copies
-// of the pieces as they are read. The copy never waits for the hashing: once
-// the pieces not yet hashed fill the backlog, the rest of the part being
-// written is hashed from its file instead, once the part is closed, from the
-// system's cache of what was just written. Fresh memory for a backlog of
+// PartHasher: the SHA-256 of each part of a split (or of a join), worked out
+// beside the copy. Hashing is several times slower than copying, so each part
+// is hashed on a worker of its own (as many at once as there are processors),
+// from copies of the pieces as they are written. The copy never waits for the
+// hashing: once the pieces not yet hashed fill the backlog, the rest of the
+// part being written is hashed from what was written instead, once the part
+// is done, from the system's cache of it. Fresh memory for a backlog of
 // hundreds of megabytes costs more to touch than the cache costs to read.
+// Either way the hash is of the bytes written, never of a second read of
+// their source, which may have changed meanwhile.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "CFile.h"
 #include "CString.h"
 #include "Sha256.h"
 #include "WorkerThread.h"
@@ -29,9 +33,20 @@ class PartHasher {
   PartHasher(const PartHasher&) = delete;
   PartHasher& operator=(const PartHasher&) = delete;
 
+  // Before the first StartPart: every part is written to writer's file (open
+  // for writing with shareDenyWrite, until Finish has returned), each after
+  // the one before, and a part read back is read from there through a handle
+  // of its own (the join's output), not from the part's path.
+  void ReadBackFrom(const CFile& writer);
+  // Before the first StartPart: called on a hashing thread before each piece
+  // it hashes, so that a test can hold the hashing where it wants it; it must
+  // return once the test lets it, also when the hashing is abandoned.
+  void BeforeEachPiece(std::function<void()> hook);
+
   // The pieces fed from now on are those of a new part (the first one
-  // included), written to the file at path (full), until the next StartPart
-  // or Finish; the file is closed before either.
+  // included), until the next StartPart or Finish. Its bytes are written to
+  // the file at path (full), which is closed before either; with
+  // ReadBackFrom, to the writer's file, before either.
   void StartPart(const CString& path);
   // A copy of the piece goes to the part's hash, unless the backlog is full:
   // then this piece and the rest of the part are read back from its file.
@@ -51,6 +66,9 @@ class PartHasher {
     RethrowFailure();
     return true;
   }
+  // Whether part index (in the order started) is hashed already, and its
+  // digest when it is; never waits.
+  bool DigestOf(size_t index, Sha256::Digest* digest);
   // Each part's digest, in the order the parts were started; after Finish.
   const std::vector<Sha256::Digest>& Digests() const { return m_digests; }
   // The file of each part, in the same order; after Finish, when nothing
@@ -65,11 +83,13 @@ class PartHasher {
   struct Part {
     CString path;
     std::deque<Piece> pieces;
+    uint64_t offset = 0;   // where its bytes start in the file it is read back from
     uint64_t fed = 0;      // bytes of the part so far
     bool spilled = false;  // from spillFrom on, the bytes are read back from the file
     uint64_t spillFrom = 0;
     bool ended = false;    // no more pieces will come, and the file is closed
     bool waiting = false;  // its worker waits for a piece or the end
+    bool hashed = false;   // its digest is in m_digests
     CCondition ready;      // a piece came, or the part ended
   };
 
@@ -86,6 +106,8 @@ class PartHasher {
   void HashFromFile(Part& part, Sha256& hash, std::vector<char>& buffer);
 
   const uint64_t m_backlogLimit;
+  const CFile* m_readBack = nullptr;  // the join's output, or none
+  std::function<void()> m_beforeEachPiece;
   const unsigned m_workerCount;
   // One lock, and a condition for each kind of waiter, so that a piece wakes
   // only the worker of its part: a wake for every worker at every piece

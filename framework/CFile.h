@@ -31,7 +31,10 @@ class CFile {
     // so that the caller can look at what it is (Identity) before SetLength(0).
     modeNoTruncate = 0x2000,
     // For reading: others may read the file meanwhile, nobody may write it
-    // (and the file is not opened while anyone writes it).
+    // (and the file is not opened while anyone writes it). For writing: the
+    // writer may read back what it wrote through OpenReadBack; every other
+    // open of ours is still refused (on Win32 another program's read that
+    // admits a writer is let in).
     shareDenyWrite = 0x0020,
   };
 
@@ -67,6 +70,12 @@ class CFile {
   // or a control character), or a path that is not UTF-8, fails as badPath
   // with ERROR_INVALID_NAME, and nothing is made.
   bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
+  // Opens for reading, with an offset of its own, the file that writer holds
+  // open for writing with shareDenyWrite, while writer goes on writing it: a
+  // program reading back the very bytes it wrote, which nobody else can
+  // change meanwhile. False, the cause in *error when given, when writer is
+  // not open so, or its path no longer leads to the file it holds.
+  bool OpenReadBack(const CFile& writer, CFileException* error = nullptr);
 
   // Deletes the file at path, named as Open names it (relative names in the
   // folder entered last, any length). False when it is not deleted, the cause

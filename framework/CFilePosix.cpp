@@ -276,6 +276,34 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   return true;
 }
 
+bool CFile::OpenReadBack(const CFile& writer, CFileException* error) {
+  Abort();
+  m_position = 0;
+  m_fullPath.clear();
+  auto fail = [&](CFileException::Cause cause, int osError) {
+    if (error) *error = CFileException(cause, osError, writer.m_fullPath);
+    return false;
+  };
+  if (writer.m_fd < 0) return fail(CFileException::invalidFile, EBADF);
+  const int fd = OpenWithoutBlocking(writer.m_fullPath, O_RDONLY);
+  if (fd < 0) {
+    const int openError = errno;
+    return fail(FileCauseFromOsError(openError), openError);
+  }
+  // No lock of its own: the writer's exclusive one stands for both, as
+  // Windows lets a reader that shares writing in beside a writer that shares
+  // reading, and still refuses everyone else.
+  struct stat mine, held;
+  if (fstat(fd, &mine) != 0 || fstat(writer.m_fd, &held) != 0 || !S_ISREG(mine.st_mode) ||
+      mine.st_dev != held.st_dev || mine.st_ino != held.st_ino) {
+    close(fd);
+    return fail(CFileException::fileNotFound, ENOENT);
+  }
+  m_fd = fd;
+  m_fullPath = writer.m_fullPath;
+  return true;
+}
+
 uint32_t CFile::Read(void* buffer, uint32_t count) {
   if (m_fd < 0) Throw(CFileException::invalidFile, EBADF);
   char* next = static_cast<char*>(buffer);

@@ -251,6 +251,46 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   return true;
 }
 
+bool CFile::OpenReadBack(const CFile& writer, CFileException* error) {
+  Abort();
+  m_position = 0;
+  m_fullPath.clear();
+  auto fail = [&](CFileException::Cause cause, DWORD osError) {
+    if (error) *error = CFileException(cause, static_cast<long>(osError), writer.m_fullPath);
+    return false;
+  };
+  if (!writer.m_handle) return fail(CFileException::invalidFile, ERROR_INVALID_HANDLE);
+  std::wstring systemPath;
+  CString fullPath;
+  DWORD pathError = 0;
+  const CFileException::Cause pathCause =
+      ResolvePath(writer.m_fullPath.c_str(), systemPath, fullPath, &pathError);
+  if (pathCause != CFileException::none) return fail(pathCause, pathError);
+  // Sharing writing admits this reader beside the writer, whose share mode
+  // (reading only) keeps every other writer out.
+  const HANDLE handle =
+      CreateFileW(systemPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD openError = GetLastError();
+    return fail(FileCauseFromOsError(static_cast<long>(openError)), openError);
+  }
+  m_handle = handle;
+  m_fullPath = std::move(fullPath);
+  bool same = false;
+  try {
+    same = GetFileType(handle) == FILE_TYPE_DISK && FileIdentity() == writer.FileIdentity();
+  } catch (const CFileException&) {
+    same = false;  // either handle unreadable: not known to be the writer's file
+  }
+  if (!same) {
+    Abort();
+    m_fullPath.clear();
+    return fail(CFileException::fileNotFound, ERROR_FILE_NOT_FOUND);
+  }
+  return true;
+}
+
 bool CFile::Rename(const char* from, const char* to, CFileException* error) {
   std::wstring fromSystem, toSystem;
   CString fromFull, toFull;

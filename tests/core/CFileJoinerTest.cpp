@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CFile.h"
@@ -26,6 +33,48 @@ std::string HexOf(const std::string& bytes) {
   return Sha256::Hex(hash.Finish());
 }
 
+// The recording progress, with the checks before the copy in its log and a
+// say of the test's own as each part starts and at each Advance.
+class JoinProgress : public RecordingProgress {
+ public:
+  void BeginCheck(uint64_t number, uint64_t count, const CString& name) override {
+    log.push_back("check " + std::to_string(number) + " of " + std::to_string(count) + ": " + name);
+  }
+  void BeginPart(uint64_t number, uint64_t count, const CString& name) override {
+    RecordingProgress::BeginPart(number, count, name);
+    if (onPart) onPart(number);
+  }
+  bool Advance(uint64_t doneBytes) override {
+    const bool going = RecordingProgress::Advance(doneBytes);
+    if (going && stopWhen && stopWhen(doneBytes)) stopped = true;
+    return !stopped;
+  }
+
+  std::function<void(uint64_t)> onPart;
+  std::function<bool(uint64_t)> stopWhen;
+};
+
+// Runs the join on a thread of its own, as the window does.
+class JoinRunner : public JobRunner {
+ public:
+  bool Run(const std::function<void(JobProgress&)>& work) override {
+    std::exception_ptr error;
+    std::thread worker([&] {
+      try {
+        work(progress);
+      } catch (...) {
+        error = std::current_exception();
+      }
+    });
+    worker.join();
+    if (error) std::rethrow_exception(error);
+    return !progress.stopped && !stopAfterwards;
+  }
+
+  JoinProgress progress;
+  bool stopAfterwards = false;  // a stop asked for once the job had seen its last Advance
+};
+
 // A source split into File_1.txt, File_2.txt... with src.bin.sha256 beside
 // them. The sizes cross the copy's and the checksums' reads, and the last
 // part is empty, as a split into a count of parts may leave it.
@@ -33,8 +82,9 @@ struct JoinRig {
   TempDir dir;
   std::string source;
   Strings names;
+  std::vector<uint64_t> starts;  // each part's first byte in the source, and the end
   std::string list;
-  RecordingRunner runner;
+  JoinRunner runner;
 
   explicit JoinRig(const std::vector<size_t>& sizes = {300000, 1100000, 5, 0}) {
     size_t total = 0;
@@ -44,8 +94,10 @@ struct JoinRig {
     for (size_t k = 0; k < sizes.size(); ++k) {
       names.push_back("File_" + std::to_string(k + 1) + ".txt");
       WriteBytes(dir.File(names.back()), source.substr(at, sizes[k]));
+      starts.push_back(at);
       at += sizes[k];
     }
+    starts.push_back(at);
     list = dir.File("src.bin.sha256");
     WriteList();
   }
@@ -69,12 +121,12 @@ struct JoinRig {
   std::string Output() const { return dir.File("joined.bin"); }
 
   // By name: as if the split had written no list.
-  JoinOutcome Join(bool byList, const std::string& output) {
+  JoinOutcome Join(bool byList, const std::string& output, CFileJoiner joiner = CFileJoiner()) {
     if (!byList && FileExists(list)) CFile::Remove(list.c_str());
     const JoinSet set = FindJoinSet(byList ? list : Part(1));
     EXPECT_EQ(set.parts.size(), names.size());
     EXPECT_EQ(set.hashes.empty(), !byList);
-    return CFileJoiner().Join(set, output, runner);
+    return joiner.Join(set, output, runner);
   }
   JoinOutcome Join(bool byList = true) { return Join(byList, Output()); }
 
@@ -86,6 +138,25 @@ struct JoinRig {
     }
     return steps;
   }
+  // Whether the copy began: a part was opened for it.
+  bool CopyBegan() const {
+    const Strings steps = Steps();
+    return std::any_of(steps.begin(), steps.end(),
+                       [](const std::string& step) { return step.compare(0, 5, "part ") == 0; });
+  }
+
+  // The files in the folder that are neither a part nor the list nor the
+  // files given: what the join made or left.
+  Strings Others(const Strings& expected = {}) const {
+    Strings others;
+    for (const std::string& name : NamesIn(dir.Path())) {
+      const bool known = std::find(names.begin(), names.end(), name) != names.end() ||
+                         dir.File(name) == list ||
+                         std::find(expected.begin(), expected.end(), name) != expected.end();
+      if (!known) others.push_back(name);
+    }
+    return others;
+  }
 };
 
 // Flips one byte of the file at path.
@@ -94,45 +165,156 @@ void Damage(const std::string& path, uint64_t at) {
   WriteBytesAt(path, at, std::string(1, static_cast<char>(bytes[at] ^ 0x20)));
 }
 
+// What an output there before the join holds: nothing, or some bytes.
+enum class Before { none, empty, longer };
+
+std::string BeforeName(Before before) {
+  return before == Before::none    ? "to a new file"
+         : before == Before::empty ? "over an empty file"
+                                   : "over a longer file";
+}
+
+void MakeBefore(const JoinRig& rig, Before before) {
+  if (before == Before::empty) WriteBytes(rig.Output(), "");
+  if (before == Before::longer) WriteBytes(rig.Output(), PatternBytes(rig.source.size() + 5000, 3));
+}
+
+// The output as it was before a join that did not finish.
+void ExpectOutputAsBefore(const JoinRig& rig, Before before) {
+  EXPECT_EQ(FileExists(rig.Output()), before != Before::none);
+  if (before == Before::empty) {
+    EXPECT_EQ(FileSizeOf(rig.Output()), 0u);
+  }
+  if (before == Before::longer) {
+    EXPECT_TRUE(ReadBytes(rig.Output()) == PatternBytes(rig.source.size() + 5000, 3));
+  }
+  EXPECT_EQ(rig.Others({"joined.bin"}), Strings{}) << "left behind";
+}
+
 TEST(Joiner, PutsTheSourceBackTogether) {
   for (const bool byList : {true, false}) {
-    for (const bool replacing : {false, true}) {
-      SCOPED_TRACE(std::string(byList ? "by list" : "by name") +
-                   (replacing ? ", over a longer file" : ""));
+    for (const Before before : {Before::none, Before::empty, Before::longer}) {
+      SCOPED_TRACE(std::string(byList ? "by list, " : "by name, ") + BeforeName(before));
       JoinRig rig;
-      if (replacing) WriteBytes(rig.Output(), PatternBytes(rig.source.size() + 5000, 3));
+      MakeBefore(rig, before);
 
       const JoinOutcome outcome = rig.Join(byList);
 
       EXPECT_EQ(outcome.kind, Kind::joined);
       EXPECT_EQ(outcome.parts, 4u);
       EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source);
-      for (const std::string& name : NamesIn(rig.dir.Path())) {
-        EXPECT_EQ(name.find(".joining"), std::string::npos) << name << " was left behind";
-      }
+      EXPECT_EQ(rig.Others({"joined.bin"}), Strings{}) << "left behind";
       EXPECT_EQ(rig.Steps(),
-                (Strings{"begin 1400005", "part 1 of 4: File_1.txt", "part 2 of 4: File_2.txt",
+                (Strings{"begin 0", "check 1 of 4: File_1.txt", "check 2 of 4: File_2.txt",
+                         "check 3 of 4: File_3.txt", "check 4 of 4: File_4.txt", "begin 1400005",
+                         "part 1 of 4: File_1.txt", "part 2 of 4: File_2.txt",
                          "part 3 of 4: File_3.txt", "part 4 of 4: File_4.txt"}));
-      // Before each read of 256 KiB, the read that finds a part's end
-      // included; then the total while the last checksums are awaited.
-      const std::vector<uint64_t> beforeReads = {0,       262144,  300000,  300000,
-                                                 562144,  824288,  1086432, 1348576,
-                                                 1400000, 1400000, 1400005, 1400005};
-      std::vector<uint64_t> advances = rig.runner.progress.advances;
-      ASSERT_GE(advances.size(), beforeReads.size());
-      EXPECT_TRUE(std::all_of(advances.begin() + beforeReads.size(), advances.end(),
-                              [](uint64_t done) { return done == 1400005; }));
-      advances.resize(beforeReads.size());
-      EXPECT_EQ(advances, beforeReads);
+      // What the bar shows: nothing while the parts are checked, then bytes
+      // that only grow, within the part being copied, up to the total.
+      uint64_t last = 0;
+      size_t part = 0;
+      for (const std::string& entry : rig.runner.progress.log) {
+        if (entry.compare(0, 5, "part ") == 0) part = std::stoul(entry.substr(5));
+        if (entry.compare(0, 8, "advance ") != 0) continue;
+        const uint64_t done = std::stoull(entry.substr(8));
+        EXPECT_GE(done, last);
+        last = done;
+        if (part == 0) {
+          EXPECT_EQ(done, 0u);
+        } else {
+          EXPECT_GE(done, rig.starts[part - 1]) << entry << " in part " << part;
+          EXPECT_LE(done, rig.starts[part]) << entry << " in part " << part;
+        }
+      }
+      EXPECT_EQ(last, 1400005u);
+    }
+  }
+}
+
+// Every form of list that sha256sum writes or reads, and what people add by
+// hand: each gives the set, and each part is checked against it.
+TEST(Joiner, JoinsAndChecksByEveryFormOfList) {
+  struct Form {
+    const char* what;
+    std::string start;
+    std::string (*line)(const std::string& hash, const std::string& name);
+    std::string end;
+  };
+  const Form forms[] = {
+      {"text mode", "",
+       [](const std::string& h, const std::string& n) { return h + "  " + n + "\n"; }, ""},
+      {"the binary marker", "",
+       [](const std::string& h, const std::string& n) { return h + " *" + n + "\n"; }, ""},
+      {"a UTF-8 mark and CRLF", "\xEF\xBB\xBF",
+       [](const std::string& h, const std::string& n) { return h + "  " + n + "\r\n"; }, ""},
+      {"blank lines and a trailing one", "\n",
+       [](const std::string& h, const std::string& n) { return h + "  " + n + "\n\n"; }, "\n"},
+      {"comments", "# parts of src.bin\n",
+       [](const std::string& h, const std::string& n) { return "# next\n" + h + "  " + n + "\n"; },
+       "# end\n"},
+      {"upper-case hex", "",
+       [](const std::string& h, const std::string& n) {
+         std::string upper = h;
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return upper + "  " + n + "\n";
+       },
+       ""},
+      {"the tag form", "",
+       [](const std::string& h, const std::string& n) {
+         return "SHA256 (" + n + ") = " + h + "\n";
+       },
+       ""},
+      {"escaped lines", "",
+       [](const std::string& h, const std::string& n) { return "\\" + h + "  " + n + "\n"; }, ""},
+  };
+  for (const Form& form : forms) {
+    for (const bool damaged : {false, true}) {
+      SCOPED_TRACE(std::string(form.what) + (damaged ? ", a part damaged" : ""));
+      JoinRig rig({70000, 1000, 3});
+      std::string text = form.start;
+      for (const std::string& name : rig.names) {
+        text += form.line(HexOf(ReadBytes(rig.dir.File(name))), name);
+      }
+      WriteBytes(rig.list, text + form.end);
+      if (damaged) Damage(rig.Part(2), 999);
+
+      const JoinOutcome outcome = rig.Join();
+
+      if (damaged) {
+        EXPECT_EQ(outcome.kind, Kind::damagedPart);
+        EXPECT_EQ(outcome.name, "File_2.txt");
+        EXPECT_FALSE(FileExists(rig.Output()));
+      } else {
+        EXPECT_EQ(outcome.kind, Kind::joined);
+        EXPECT_EQ(outcome.parts, 3u);
+        EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source);
+      }
+    }
+  }
+}
+
+TEST(Joiner, AnOutputNameAsLongAsANameCanBeWorks) {
+  for (const size_t length : {248u, 255u}) {
+    for (const bool there : {false, true}) {
+      SCOPED_TRACE(std::to_string(length) + (there ? " characters, over a file" : " characters"));
+      JoinRig rig;
+      const std::string name = std::string(length - 4, 'j') + ".bin";
+      const std::string output = rig.dir.File(name);
+      if (there) WriteBytes(output, "old");
+
+      EXPECT_EQ(rig.Join(true, output).kind, Kind::joined);
+
+      EXPECT_TRUE(ReadBytes(output) == rig.source);
+      EXPECT_EQ(rig.Others({name}), Strings{}) << "left behind";
     }
   }
 }
 
 TEST(Joiner, AMissingPartWritesNothing) {
-  for (const bool outputThere : {false, true}) {
-    SCOPED_TRACE(outputThere ? "over an existing file" : "to a new file");
+  for (const Before before : {Before::none, Before::empty, Before::longer}) {
+    SCOPED_TRACE(BeforeName(before));
     JoinRig rig;
-    if (outputThere) WriteBytes(rig.Output(), "kept as it was");
+    MakeBefore(rig, before);
     const JoinSet set = FindJoinSet(rig.list);
     ASSERT_TRUE(CFile::Remove(rig.Part(3).c_str()));
 
@@ -140,46 +322,50 @@ TEST(Joiner, AMissingPartWritesNothing) {
 
     EXPECT_EQ(outcome.kind, Kind::missingPart);
     EXPECT_EQ(outcome.name, "File_3.txt");
-    EXPECT_TRUE(rig.runner.progress.log.empty());
-    EXPECT_EQ(FileExists(rig.Output()), outputThere);
-    if (outputThere) {
-      EXPECT_EQ(ReadBytes(rig.Output()), "kept as it was");
-    }
+    EXPECT_EQ(rig.Steps(), (Strings{"begin 0", "check 1 of 4: File_1.txt",
+                                    "check 2 of 4: File_2.txt", "check 3 of 4: File_3.txt"}));
+    ExpectOutputAsBefore(rig, before);
   }
 }
 
-TEST(Joiner, NamesTheFirstPartThatDiffersFromItsChecksum) {
+// Whatever is found wrong, the join names the first part in join order that
+// is wrong: a part that differs from its line, or one gone during the copy.
+TEST(Joiner, NamesTheFirstPartThatIsWrong) {
   struct Case {
     const char* what;
     std::vector<std::pair<size_t, uint64_t>> damage;  // part, byte
+    size_t goneAtPart;  // removed as the part before it starts; 0: none
+    Kind kind;
     std::string named;
   };
   const Case cases[] = {
-      {"the first part", {{1, 0}}, "File_1.txt"},
-      {"a byte late in a long part", {{2, 1099999}}, "File_2.txt"},
-      {"a short last part", {{3, 4}}, "File_3.txt"},
-      {"two parts", {{2, 500000}, {3, 0}}, "File_2.txt"},
-      {"the first and a later one", {{1, 299999}, {3, 2}}, "File_1.txt"},
+      {"the first part", {{1, 0}}, 0, Kind::damagedPart, "File_1.txt"},
+      {"a byte late in a long part", {{2, 1099999}}, 0, Kind::damagedPart, "File_2.txt"},
+      {"a short last part", {{3, 4}}, 0, Kind::damagedPart, "File_3.txt"},
+      {"two parts", {{2, 500000}, {3, 0}}, 0, Kind::damagedPart, "File_2.txt"},
+      {"the first and a later one", {{1, 299999}, {3, 2}}, 0, Kind::damagedPart, "File_1.txt"},
+      {"one gone during the copy", {}, 3, Kind::missingPart, "File_3.txt"},
+      {"one damaged before one gone", {{2, 7}}, 3, Kind::damagedPart, "File_2.txt"},
+      {"one gone before one damaged", {{3, 1}}, 2, Kind::missingPart, "File_2.txt"},
   };
   for (const Case& c : cases) {
-    for (const bool outputThere : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (outputThere ? ", over an existing file" : ""));
+    for (const Before before : {Before::none, Before::longer}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + BeforeName(before));
       JoinRig rig;
       // The file the user agreed to replace is replaced only by a whole join.
-      if (outputThere) WriteBytes(rig.Output(), "kept as it was");
+      MakeBefore(rig, before);
       for (const auto& [part, at] : c.damage) Damage(rig.Part(part), at);
+      if (c.goneAtPart != 0) {
+        rig.runner.progress.onPart = [&](uint64_t number) {
+          if (number + 1 == c.goneAtPart) CFile::Remove(rig.Part(c.goneAtPart).c_str());
+        };
+      }
 
       const JoinOutcome outcome = rig.Join();
 
-      EXPECT_EQ(outcome.kind, Kind::damagedPart);
+      EXPECT_EQ(outcome.kind, c.kind);
       EXPECT_EQ(outcome.name, c.named);
-      EXPECT_EQ(FileExists(rig.Output()), outputThere);
-      if (outputThere) {
-        EXPECT_EQ(ReadBytes(rig.Output()), "kept as it was");
-      }
-      for (const std::string& name : NamesIn(rig.dir.Path())) {
-        EXPECT_EQ(name.find(".joining"), std::string::npos) << name << " was left behind";
-      }
+      ExpectOutputAsBefore(rig, before);
     }
   }
 }
@@ -194,6 +380,57 @@ TEST(Joiner, APartOfAnotherSplitIsDamaged) {
   EXPECT_EQ(outcome.kind, Kind::damagedPart);
   EXPECT_EQ(outcome.name, "File_2.txt");
   EXPECT_FALSE(FileExists(rig.Output()));
+}
+
+// The hash is of the bytes copied: a part changed after the parts were
+// checked and before the copy reaches it, to bytes of the same length, is
+// damaged, never joined.
+TEST(Joiner, APartRewrittenBeforeTheCopyReachesItIsDamaged) {
+  for (const size_t rewritten : {size_t{2}, size_t{3}}) {
+    SCOPED_TRACE("part " + std::to_string(rewritten));
+    JoinRig rig;
+    const uint64_t size = FileSizeOf(rig.Part(rewritten));
+    rig.runner.progress.onPart = [&](uint64_t number) {
+      if (number + 1 == rewritten) WriteBytes(rig.Part(rewritten), PatternBytes(size, 1234));
+    };
+
+    const JoinOutcome outcome = rig.Join();
+
+    EXPECT_EQ(outcome.kind, Kind::damagedPart);
+    EXPECT_EQ(outcome.name, rig.names[rewritten - 1]);
+    EXPECT_EQ(rig.Others(), Strings{}) << "left behind";
+  }
+}
+
+// While the join writes, its output is its own: a short name beside the
+// chosen one, which no other open may write or read.
+TEST(Joiner, TheOutputIsTheJoinsAloneUntilItIsWhole) {
+  for (const bool byList : {true, false}) {
+    SCOPED_TRACE(byList ? "by list" : "by name");
+    JoinRig rig;
+    Strings during;
+    bool writerRefused = false, readerRefused = false;
+    rig.runner.progress.onPart = [&](uint64_t number) {
+      if (number != 2) return;
+      during = rig.Others();
+      if (during.size() != 1) return;
+      CFile other;
+      CFileException error;
+      writerRefused = !other.Open(rig.dir.File(during[0]).c_str(), CFile::modeWrite, &error) &&
+                      error.m_cause == CFileException::sharingViolation;
+      readerRefused = !other.Open(rig.dir.File(during[0]).c_str(),
+                                  CFile::modeRead | CFile::shareDenyWrite, &error) &&
+                      error.m_cause == CFileException::sharingViolation;
+    };
+
+    EXPECT_EQ(rig.Join(byList).kind, Kind::joined);
+
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_LT(during[0].size(), 32u) << during[0];
+    EXPECT_TRUE(writerRefused);
+    EXPECT_TRUE(readerRefused);
+    EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source);
+  }
 }
 
 TEST(Joiner, NeverWritesOverAPart) {
@@ -228,9 +465,10 @@ TEST(Joiner, NeverWritesOverAPart) {
       const JoinOutcome outcome = rig.Join(byList, output);
 
       EXPECT_EQ(outcome.kind, Kind::outputIsPart);
-      EXPECT_TRUE(rig.runner.progress.log.empty());
+      EXPECT_FALSE(rig.CopyBegan());
       EXPECT_TRUE(ReadBytes(rig.Part(2)) == before);
       EXPECT_TRUE(FileExists(output));
+      EXPECT_EQ(rig.Others({"link.bin"}), Strings{}) << "left behind";
     }
   }
 }
@@ -248,8 +486,10 @@ TEST(Joiner, AnOutputSomeoneHoldsIsAnErrorAndLeftAlone) {
     EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
     EXPECT_EQ(PathAsOpened(error.m_strFileName), PathAsOpened(rig.Output()));
   }
+  EXPECT_FALSE(rig.CopyBegan());
   viewer.Close();
   EXPECT_EQ(ReadBytes(rig.Output()), "held");
+  EXPECT_EQ(rig.Others({"joined.bin"}), Strings{}) << "left behind";
 }
 
 TEST(Joiner, APartSomeoneHoldsIsAnErrorBeforeAnythingIsWritten) {
@@ -267,8 +507,8 @@ TEST(Joiner, APartSomeoneHoldsIsAnErrorBeforeAnythingIsWritten) {
       EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
       EXPECT_EQ(PathAsOpened(error.m_strFileName), PathAsOpened(rig.Part(2)));
     }
-    EXPECT_FALSE(FileExists(rig.Output()));
-    EXPECT_TRUE(rig.runner.progress.log.empty());
+    EXPECT_FALSE(rig.CopyBegan());
+    EXPECT_EQ(rig.Others(), Strings{}) << "left behind";
   }
 }
 
@@ -282,60 +522,117 @@ TEST(Joiner, JoinsWhileTheViewerReadsAPart) {
   EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source);
 }
 
-TEST(Joiner, AStopDeletesTheOutput) {
+TEST(Joiner, AStopLeavesNothingWritten) {
   struct Case {
     const char* what;
     uint64_t stopAtCall;
     uint64_t stopAtBytes;
   };
   const Case cases[] = {
-      {"before the first read", 1, UINT64_MAX},
+      {"while the parts are checked", 2, UINT64_MAX},
+      {"before the first read", 5, UINT64_MAX},  // after the checks of the four parts
       {"inside a part", 0, 400000},
       {"at the last part's end", 0, 1400005},
   };
   for (const Case& c : cases) {
     for (const bool byList : {true, false}) {
-      SCOPED_TRACE(std::string(c.what) + (byList ? ", by list" : ", by name"));
-      JoinRig rig;
-      rig.runner.progress.stopAtCall = c.stopAtCall;
-      rig.runner.progress.stopAtBytes = c.stopAtBytes;
+      for (const Before before : {Before::none, Before::empty}) {
+        SCOPED_TRACE(std::string(c.what) + (byList ? ", by list, " : ", by name, ") +
+                     BeforeName(before));
+        JoinRig rig;
+        MakeBefore(rig, before);
+        rig.runner.progress.stopAtCall = c.stopAtCall;
+        rig.runner.progress.stopAtBytes = c.stopAtBytes;
 
-      const JoinOutcome outcome = rig.Join(byList);
+        const JoinOutcome outcome = rig.Join(byList);
 
-      EXPECT_EQ(outcome.kind, Kind::cancelled);
-      EXPECT_FALSE(FileExists(rig.Output()));
-      // Nothing more is asked once the stop is.
-      const std::vector<uint64_t>& advances = rig.runner.progress.advances;
-      size_t stop = 0;
-      while (stop < advances.size() && stop + 1 != c.stopAtCall && advances[stop] < c.stopAtBytes) {
-        ++stop;
+        EXPECT_EQ(outcome.kind, Kind::cancelled);
+        ExpectOutputAsBefore(rig, before);
+        // Nothing more is asked once the stop is.
+        const std::vector<uint64_t>& advances = rig.runner.progress.advances;
+        size_t stop = 0;
+        while (stop < advances.size() && stop + 1 != c.stopAtCall &&
+               advances[stop] < c.stopAtBytes) {
+          ++stop;
+        }
+        EXPECT_EQ(advances.size(), stop + 1);
       }
-      EXPECT_EQ(advances.size(), stop + 1);
     }
   }
 }
 
-TEST(Joiner, AStopWhileTheLastChecksumsAreWorkedOutDeletesTheOutput) {
-  // Windows' hashing is several times slower than a copy, so the copy of a
-  // long part is done well before its checksum. (OpenSSL on a processor with
-  // SHA instructions may be done first: then there is nothing to wait for.)
-  JoinRig rig({1u << 20, 40u << 20});
-  const uint64_t total = 41u << 20;
-  const uint64_t copyAdvances = (4 + 1) + (160 + 1);  // a read of 256 KiB each, and the end's
-  rig.runner.progress.stopAtCall = copyAdvances + 1;
-
-  const JoinOutcome outcome = rig.Join();
-
-  const std::vector<uint64_t>& advances = rig.runner.progress.advances;
-  if (outcome.kind == Kind::joined) {
-    EXPECT_EQ(advances.size(), copyAdvances);
-    GTEST_SKIP() << "the checksums were done before the copy";
+// Holds the join's hashing until the test lets it go.
+class HashHold {
+ public:
+  // What the joiner calls before each piece it hashes. A hold nobody lets go
+  // gives up after a minute, so that a broken join fails instead of hanging.
+  std::function<void()> Hook() {
+    return [this] {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_held = true;
+      if (!m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_released; })) {
+        m_gaveUp = m_released = true;
+      }
+    };
   }
-  EXPECT_EQ(outcome.kind, Kind::cancelled);
-  EXPECT_FALSE(FileExists(rig.Output()));
-  ASSERT_EQ(advances.size(), copyAdvances + 1);
-  EXPECT_EQ(advances[copyAdvances - 1], total);
-  EXPECT_EQ(advances[copyAdvances], total);
+  bool GaveUp() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_gaveUp;
+  }
+  bool Holding() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held && !m_released;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_held = false;
+  bool m_released = false;
+  bool m_gaveUp = false;
+};
+
+// Once every byte is copied, the join waits for the last hashes, the bar at
+// the total: a stop then still leaves nothing; a hash that comes ends it.
+TEST(Joiner, WaitsForTheLastChecksumsAndAStopThenLeavesNothing) {
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stopped" : "let go");
+    JoinRig rig;
+    HashHold hold;
+    // Seen: every byte in the join's own file, no part open any more (each
+    // opens for writing), and the hashing held.
+    bool copied = false;
+    rig.runner.progress.stopWhen = [&](uint64_t done) {
+      if (done != rig.source.size() || !hold.Holding()) return false;
+      const Strings others = rig.Others();
+      copied = others.size() == 1 && FileSizeOf(rig.dir.File(others[0])) == rig.source.size();
+      for (size_t k = 1; k <= rig.names.size() && copied; ++k) {
+        CFile part;
+        copied = part.Open(rig.Part(k).c_str(), CFile::modeWrite);
+      }
+      if (!copied) return false;
+      hold.Release();
+      return stop;
+    };
+
+    const JoinOutcome outcome = rig.Join(true, rig.Output(), CFileJoiner(hold.Hook()));
+
+    EXPECT_TRUE(copied);
+    EXPECT_FALSE(hold.GaveUp()) << "the copy was never seen over with the hashing held";
+    if (stop) {
+      EXPECT_EQ(outcome.kind, Kind::cancelled);
+      EXPECT_EQ(rig.Others(), Strings{}) << "left behind";
+    } else {
+      EXPECT_EQ(outcome.kind, Kind::joined);
+      EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source);
+    }
+    hold.Release();
+  }
 }
 
 TEST(Joiner, AStopAfterTheJoinIsDoneComesTooLate) {
@@ -345,6 +642,35 @@ TEST(Joiner, AStopAfterTheJoinIsDoneComesTooLate) {
   EXPECT_EQ(rig.Join().kind, Kind::joined);
 
   EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source);
+}
+
+// Many small parts: every one is found and opened inside the job, each said
+// as it is checked, and a stop during that walk writes nothing.
+TEST(Joiner, ManyPartsAreCheckedInsideTheJob) {
+  const size_t count = 1500;
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped during the checks" : "to the end");
+    JoinRig rig(std::vector<size_t>(count, 1));
+    if (stop) rig.runner.progress.stopAtCall = 1200;
+
+    const JoinOutcome outcome = rig.Join(false);
+
+    const Strings steps = rig.Steps();
+    ASSERT_GE(steps.size(), 1201u);
+    EXPECT_EQ(steps[1], "check 1 of 1500: File_1.txt");
+    EXPECT_EQ(steps[1200], "check 1200 of 1500: File_1200.txt");
+    if (stop) {
+      EXPECT_EQ(outcome.kind, Kind::cancelled);
+      EXPECT_EQ(steps.size(), 1201u);
+      EXPECT_EQ(rig.Others(), Strings{}) << "left behind";
+    } else {
+      EXPECT_EQ(outcome.kind, Kind::joined);
+      EXPECT_EQ(outcome.parts, count);
+      EXPECT_EQ(steps[1500], "check 1500 of 1500: File_1500.txt");
+      EXPECT_EQ(steps[1501], "begin 1500");
+      EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source);
+    }
+  }
 }
 
 }  // namespace

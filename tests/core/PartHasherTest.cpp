@@ -2,9 +2,11 @@
 // over, and, once the backlog is full, from the part's file read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "CFile.h"
 #include "CFileException.h"
 #include "PartHasher.h"
 #include "Sha256.h"
@@ -47,6 +49,42 @@ TEST(PartHasher, DigestsMatchThePartsWhetherFedOrReadBack) {
     for (size_t k = 0; k < sizes.size(); ++k) {
       EXPECT_EQ(Sha256::Hex(hasher.Digests()[k]), HexOf(parts[k])) << "part " << k;
     }
+  }
+}
+
+// The join's way: every part written to one file that the writer holds, and
+// read back from there through the writer's own second handle.
+TEST(PartHasher, ReadsBackFromTheWritersFile) {
+  for (const uint64_t backlog : {uint64_t{1}, PartHasher::defaultBacklog}) {
+    SCOPED_TRACE("a backlog of " + std::to_string(backlog));
+    TempDir dir;
+    const std::vector<size_t> sizes = {3 * 262144 + 17, 0, 5, 2 * 262144};
+    std::vector<std::string> parts;
+    CFile output;
+    ASSERT_TRUE(output.Open(dir.File("joined").c_str(),
+                            CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite));
+    {
+      PartHasher hasher(sizes.size(), backlog);
+      hasher.ReadBackFrom(output);
+      for (size_t k = 0; k < sizes.size(); ++k) {
+        parts.push_back(PatternBytes(sizes[k], static_cast<uint32_t>(k + 20)));
+        const std::string& part = parts.back();
+        hasher.StartPart(dir.File("part" + std::to_string(k)));
+        for (size_t at = 0; at < part.size(); at += 262144) {
+          const uint32_t count = static_cast<uint32_t>(std::min<size_t>(262144, part.size() - at));
+          output.Write(part.data() + at, count);
+          hasher.Feed(part.data() + at, count);
+        }
+      }
+      ASSERT_TRUE(hasher.Finish([] { return true; }));
+      for (size_t k = 0; k < sizes.size(); ++k) {
+        EXPECT_EQ(Sha256::Hex(hasher.Digests()[k]), HexOf(parts[k])) << "part " << k;
+        Sha256::Digest digest;
+        ASSERT_TRUE(hasher.DigestOf(k, &digest));
+        EXPECT_EQ(digest, hasher.Digests()[k]);
+      }
+    }
+    output.Close();
   }
 }
 
