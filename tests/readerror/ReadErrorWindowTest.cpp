@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "CoreRigs.h"
 #include "JobWatching.h"
 #include "ReadFaultFiles.h"
+#include "ReadHold.h"
 #include "SplitTestSupport.h"
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
@@ -153,9 +155,10 @@ TEST_F(ReadErrorWindowTest, SplitStopsAtTheBadSpotWithThePartsSoFar) {
 // progress window has gone; commands sent from another program meanwhile wait
 // for it and then run one at a time, each box after the one before has gone:
 // "Go" with nothing to go to, "End" (which reads past the bad spot), "Go".
+// The split's reads are held in its first part while the commands are sent.
 TEST_F(ReadErrorWindowTest, LongSplitEndsAtTheBadSpotAndTheCommandsSentMeanwhileRunAfterIt) {
-  static constexpr uint64_t kGiB = 1ull << 30;
-  static constexpr uint64_t kBadFar = 2 * kGiB - 100000;
+  static constexpr uint64_t kPart = 16ull << 20;
+  static constexpr uint64_t kBadFar = 2 * kPart - 100000;
   const DWORD uiThread = ::GetCurrentThreadId();
   HWND window = nullptr;
   bool answeredDuringSplit = false;
@@ -171,26 +174,35 @@ TEST_F(ReadErrorWindowTest, LongSplitEndsAtTheBadSpotAndTheCommandsSentMeanwhile
     });
   }
   const std::string head = Printable(kJump + 100, 4);
+  std::optional<ReadHold> hold;  // outlives the watcher
   Watcher watcher;
   script.Then([&] {
     window = viewer.m_hWnd;
     source = ThroughDriveZ(dir.File(FaultyName("big.dat", kBadFar)));
-    MakeSizedFile(source, 2 * kGiB);
+    MakeSizedFile(source, 2 * kPart);
     WriteBytesAt(source, 0, head);
     ::SetCurrentDirectoryA(ThroughDriveZ(dir.Path()).c_str());
     Open(source);
+    hold.emplace(source);
+    ASSERT_TRUE(hold->Patched());
+    hold->HoldAt(kPart / 2);
     watcher.Start([&] {
       HWND progress = nullptr;
+      if (!hold->AwaitHeld()) {
+        ADD_FAILURE() << "the split never reached the held read";
+        return;
+      }
       if (!WaitFor([&] { return (progress = ProgressWindowOf(uiThread)) != nullptr; })) return;
       ::SendMessageW(window, WM_COMMAND, IDC_GO, 0);
       ::SendMessageW(window, WM_COMMAND, IDC_END, 0);
       ::SendMessageW(window, WM_COMMAND, IDC_GO, 0);
       answeredDuringSplit = ::IsWindow(progress) != FALSE;
+      hold->Release();
     });
     RunSoon([] {
       HWND dialog = ::FindWindowA("#32770", "Split File Options");
       ASSERT_NE(dialog, nullptr) << "no options dialog is up";
-      Do(dialog, Typed(IDC_MAXSIZE, std::to_string(kGiB).c_str()));
+      Do(dialog, Typed(IDC_MAXSIZE, std::to_string(kPart).c_str()));
       Do(dialog, Clicked(IDOK));
     });
     Click(IDC_SPLIT);
@@ -203,7 +215,8 @@ TEST_F(ReadErrorWindowTest, LongSplitEndsAtTheBadSpotAndTheCommandsSentMeanwhile
     EXPECT_EQ(Text(IDC_POSITION), std::to_string(kJump));
     Close();
   });
-  script.Run(viewer, std::chrono::seconds(240));
+  script.Run(viewer, std::chrono::seconds(120));
+  watcher.Finish();
 
   EXPECT_TRUE(answeredDuringSplit) << "the commands were not answered while the split ran";
   const std::string readError = "A hardware I/O error was reported while accessing " + source + ".";
@@ -216,8 +229,8 @@ TEST_F(ReadErrorWindowTest, LongSplitEndsAtTheBadSpotAndTheCommandsSentMeanwhile
     EXPECT_EQ(at.othersUp, 0) << "boxes stacked";
   }
   // The first part whole, the second up to the bad spot.
-  EXPECT_EQ(FileSizeOf(dir.File("File_1.txt")), kGiB);
-  EXPECT_EQ(FileSizeOf(dir.File("File_2.txt")), kBadFar - kGiB);
+  EXPECT_EQ(FileSizeOf(dir.File("File_1.txt")), kPart);
+  EXPECT_EQ(FileSizeOf(dir.File("File_2.txt")), kBadFar - kPart);
   std::string firstBytes(head.size(), '\0');
   HANDLE part = ::CreateFileA(dir.File("File_1.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
                               nullptr, OPEN_EXISTING, 0, nullptr);

@@ -25,7 +25,7 @@ class ImportPatch {
   bool Patched() const { return m_slot != nullptr; }
 
  private:
-  // The entry of this program's import table that calls user32's function.
+  // The entry of this program's import table that calls the DLL's function.
   static void** Slot(const char* function, const char* dll) {
     auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleA(nullptr));
     void* target = reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA(dll), function));

@@ -62,3 +62,42 @@ void Watcher::Finish() {
   }
   m_thread.join();
 }
+
+namespace {
+
+// The one window watched, what it waits for and what it did before.
+std::atomic<WNDPROC> g_watchedProcedure{nullptr};
+UINT g_watchedMessage = 0;
+WPARAM g_watchedWParam = 0, g_watchedMask = 0;
+std::atomic<bool> g_handled{false};
+
+}  // namespace
+
+MessageHandled::MessageHandled(HWND window, UINT message, WPARAM wParam, WPARAM mask)
+    : m_window(window) {
+  g_watchedMessage = message;
+  g_watchedWParam = wParam;
+  g_watchedMask = mask;
+  g_handled = false;
+  g_watchedProcedure = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MessageHandled::Procedure)));
+}
+
+MessageHandled::~MessageHandled() {
+  if (::IsWindow(m_window) && ::GetWindowLongPtrW(m_window, GWLP_WNDPROC) ==
+                                  reinterpret_cast<LONG_PTR>(&MessageHandled::Procedure)) {
+    ::SetWindowLongPtrW(m_window, GWLP_WNDPROC,
+                        reinterpret_cast<LONG_PTR>(g_watchedProcedure.load()));
+  }
+}
+
+bool MessageHandled::Await(std::chrono::milliseconds limit) const {
+  return WaitFor([] { return g_handled.load(); }, limit);
+}
+
+LRESULT CALLBACK MessageHandled::Procedure(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  const LRESULT result = ::CallWindowProcW(g_watchedProcedure, window, message, wParam, lParam);
+  if (message == g_watchedMessage && (wParam & g_watchedMask) == g_watchedWParam) g_handled = true;
+  return result;
+}

@@ -1,6 +1,7 @@
 // Watching a long job of the viewer's from a thread of the test's own, as a
 // user or another program would: waiting for something to hold, finding the
-// progress window, and a thread that looks on while the viewer's thread runs.
+// progress window, a thread that looks on while the viewer's thread runs, and
+// knowing when the viewer's thread has handled what the look sent it.
 #pragma once
 
 #include <windows.h>
@@ -38,4 +39,25 @@ class Watcher {
  private:
   std::thread m_thread;
   std::atomic<bool> m_done{true};
+};
+
+// Tells a thread of the test's when a window of the viewer's thread has
+// handled a message sent or posted to it (a press as a user's input would
+// bring it, a close): while it lives the window is subclassed. A message
+// matches when its wParam, under the mask, is wParam. One at a time.
+class MessageHandled {
+ public:
+  MessageHandled(HWND window, UINT message, WPARAM wParam, WPARAM mask = ~WPARAM{0});
+  ~MessageHandled();
+  MessageHandled(const MessageHandled&) = delete;
+  MessageHandled& operator=(const MessageHandled&) = delete;
+
+  // Waits until the window's procedure has returned from the message; false
+  // when it did not within the limit.
+  bool Await(std::chrono::milliseconds limit = std::chrono::milliseconds(60000)) const;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND m_window;
 };

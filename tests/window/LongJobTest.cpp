@@ -3,7 +3,9 @@
 // the progress on the taskbar button; the window answers throughout; what is
 // sent to it meanwhile waits for the job's end and then runs one at a time.
 // A thread of the test's own looks on and acts, as a user or another program
-// would.
+// would. The job's reads of its source are held where the test looks or acts
+// (ReadHold), so that no job can end before the test has done so, however
+// fast the machine.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -23,6 +26,7 @@
 #include "CProgressDlg.h"
 #include "ImportPatch.h"
 #include "JobWatching.h"
+#include "ReadHold.h"
 #include "SplitTestSupport.h"
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
@@ -35,8 +39,9 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
+constexpr uint64_t kMiB = 1ull << 20;
 constexpr uint64_t kGiB = 1ull << 30;
-constexpr uint64_t kPart = 256ull << 20;
+constexpr uint64_t kPart = 16 * kMiB;
 constexpr size_t kJump = 2047;  // the jump amount the window starts with
 
 // The letters the sources start with, so that their first block shows whole.
@@ -75,6 +80,13 @@ bool IsAmountsLine(const std::string& text, const std::string& total) {
   const std::regex line("^" + size + " of " + std::regex_replace(total, std::regex("\\."), "\\.") +
                         "( \\(" + size + "/s\\), about " + time + " left)?$");
   return std::regex_match(text, line);
+}
+
+// Whether the bar, whose range is 0 to 10000, shows done of total (give or
+// take its rounding).
+bool BarShows(int bar, uint64_t done, uint64_t total) {
+  const auto share = static_cast<int64_t>(done * 10000.0 / static_cast<double>(total));
+  return bar >= share - 1 && bar <= share + 1;
 }
 
 // Whether the file at path holds, from its start, the size bytes of source
@@ -197,14 +209,13 @@ BOOL WINAPI ReasonDestroyStandIn(HWND) {
   return TRUE;
 }
 
-// While it lives the progress window opens sooner, so that a job that fails
-// after a moment is sure to have shown it.
-class SoonerWindow {
+// While it lives the progress window waits this long before it opens.
+class WindowDelay {
  public:
-  SoonerWindow() { CLongJob::SetWindowDelay(50); }
-  ~SoonerWindow() { CLongJob::SetWindowDelay(300); }
-  SoonerWindow(const SoonerWindow&) = delete;
-  SoonerWindow& operator=(const SoonerWindow&) = delete;
+  explicit WindowDelay(DWORD milliseconds) { CLongJob::SetWindowDelay(milliseconds); }
+  ~WindowDelay() { CLongJob::SetWindowDelay(300); }
+  WindowDelay(const WindowDelay&) = delete;
+  WindowDelay& operator=(const WindowDelay&) = delete;
 };
 
 class LongJobTest : public ViewerTest {
@@ -272,6 +283,29 @@ class LongJobTest : public ViewerTest {
     return WaitFor([&] { return ProgressWindow() == nullptr; });
   }
 
+  // Holds the job's reads of the source from the byte at on (see ReadHold).
+  ReadHold& HoldSourceAt(uint64_t at) {
+    hold.emplace(source);
+    EXPECT_TRUE(hold->Patched()) << "the reads of the source cannot be held";
+    hold->HoldAt(at);
+    return *hold;
+  }
+  // Waits for the job to be held and its window to be up; null when either
+  // did not come.
+  HWND AwaitHeldWindow() {
+    if (!hold->AwaitHeld()) {
+      ADD_FAILURE() << "the job never reached the held read";
+      return nullptr;
+    }
+    HWND progress = AwaitProgressWindow();
+    if (progress == nullptr) ADD_FAILURE() << "no progress window while the job was held";
+    return progress;
+  }
+  // The middle of part number (from 1) of the given size.
+  static uint64_t InPart(uint64_t number, uint64_t partBytes) {
+    return (number - 1) * partBytes + partBytes / 2;
+  }
+
   void ExpectFirstBlock() const {
     EXPECT_EQ(Text(IDC_POSITION), std::to_string(kJump));
     EXPECT_EQ(Text(IDC_DISPLAY), Letters(kJump));
@@ -289,6 +323,7 @@ class LongJobTest : public ViewerTest {
   DWORD uiThread = 0;
   HWND window = nullptr;
   std::string source;
+  std::optional<ReadHold> hold;  // before the watcher, which uses it
   Watcher watcher;
 };
 
@@ -296,16 +331,18 @@ struct WatchCase {
   const char* name;
   uint64_t size;
   bool withTaskbarList;
-  bool runsToItsEnd;  // else cancelled once seen moving
-  const char* total;  // as the amounts line writes the size
+  bool runsToItsEnd;    // else cancelled once seen moving
+  const char* total;    // as the amounts line writes the size
+  const char* message;  // the cancel's, when it is cancelled
 };
 
 class LongSplitTest : public LongJobTest, public ::testing::WithParamInterface<WatchCase> {};
 
 // The window opens owned by the disabled viewer; its bar, its amounts, its
 // step and the viewer's "Current Position" move, and so does the taskbar
-// button; the viewer is never counted as hung. The 3 GiB split runs to its
-// end; the 5 GiB one is cancelled once it has been seen moving.
+// button; the viewer is never counted as hung. The job is held in four
+// parts in turn and looked at there; then the smaller split runs to its end
+// and the one of 5 GiB (past what 32 bits count) is cancelled.
 TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
   const WatchCase& c = GetParam();
   MakeSource(c.size);
@@ -314,31 +351,37 @@ TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
   g_taskbar = c.withTaskbarList ? &taskbar : nullptr;
   ImportPatch list("CoCreateInstance", reinterpret_cast<void*>(&TaskbarListStandIn), "ole32.dll");
   ASSERT_TRUE(list.Patched());
+  const uint64_t points[] = {InPart(1, kPart), InPart(2, kPart), InPart(5, kPart),
+                             InPart(9, kPart)};
+  ReadHold& reads = HoldSourceAt(points[0]);
 
-  std::vector<ProgressView> views;
-  bool cancelling = false;
+  struct HeldView {
+    uint64_t at;  // where the job was held
+    ProgressView view;
+  };
+  std::vector<HeldView> views;
   script.Then([&] {
     ShowSource();
     watcher.Start([&] {
-      HWND progress = AwaitProgressWindow();
+      HWND progress = AwaitHeldWindow();
       if (progress == nullptr) return;
-      while (::IsWindow(progress)) {
-        const ProgressView view = Look(progress, window);
-        // The viewer is enabled again just before the window goes, so a
-        // look in that moment counts only if the window then stays up.
-        if (view.viewerEnabled &&
-            WaitFor([&] { return !::IsWindow(progress); }, milliseconds(2000))) {
-          break;
+      for (const uint64_t point : points) {
+        if (point != points[0] && !reads.MoveTo(point)) {
+          ADD_FAILURE() << "the job was not held again at " << point;
+          return;
         }
-        if (::IsWindow(progress)) views.push_back(view);
-        std::set<int> bars;
-        for (const ProgressView& v : views) bars.insert(v.bar);
-        if (!c.runsToItsEnd && bars.size() >= 4 && !cancelling) {
-          cancelling = true;
-          ::PostMessageW(::GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
+        const uint64_t at = reads.HeldAt();
+        // Shown once the window next refreshes; from then on it stays, so
+        // a second look sees all of it at one point.
+        if (!WaitFor([&] { return Look(progress, window).position == std::to_string(at); })) {
+          ADD_FAILURE() << "Current Position never showed " << at;
         }
-        ::Sleep(100);
+        views.push_back({at, Look(progress, window)});
       }
+      if (!c.runsToItsEnd) {
+        ::SendMessageW(::GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
+      }
+      reads.Release();
     });
     SplitInto(kPart);
     watcher.Finish();
@@ -346,39 +389,31 @@ TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
     ExpectFirstBlock();
     Close();
   });
-  script.Run(viewer, std::chrono::seconds(240));
+  script.Run(viewer, std::chrono::seconds(120));
   g_taskbar = nullptr;
 
-  ASSERT_GE(views.size(), 2u) << "the progress window was not seen twice";
-  std::set<int> bars;
-  uint64_t lastPosition = 0, lastPart = 0;
-  for (const ProgressView& view : views) {
+  ASSERT_EQ(views.size(), std::size(points));
+  uint64_t lastAt = 0;
+  int lastBar = -1;
+  for (const HeldView& held : views) {
+    const ProgressView& view = held.view;
     SCOPED_TRACE(view.step + " | " + view.amounts + " | " + view.position);
     EXPECT_EQ(view.caption, "Splitting File");
     EXPECT_EQ(view.owner, window);
     EXPECT_FALSE(view.viewerEnabled);
     EXPECT_FALSE(view.hung);
-    std::smatch step;
-    ASSERT_TRUE(std::regex_match(view.step, step,
-                                 std::regex("^Part ([0-9]+) of ([0-9]+): File_([0-9]+)\\.txt$")));
-    EXPECT_EQ(step[2], std::to_string(partCount));
-    EXPECT_EQ(step[1], step[3]);
-    const uint64_t part = std::stoull(step[1]);
-    EXPECT_GE(part, lastPart);
-    lastPart = part;
+    const std::string part = std::to_string(held.at / kPart + 1);
+    EXPECT_EQ(view.step,
+              "Part " + part + " of " + std::to_string(partCount) + ": File_" + part + ".txt");
     EXPECT_TRUE(IsAmountsLine(view.amounts, c.total));
-    const uint64_t position = std::stoull(view.position);
-    EXPECT_GE(position, lastPosition);
-    EXPECT_LE(position, c.size);
-    lastPosition = position;
-    EXPECT_GE(view.bar, 0);
+    EXPECT_EQ(view.position, std::to_string(held.at));
+    EXPECT_TRUE(BarShows(view.bar, held.at, c.size)) << view.bar;
+    EXPECT_GT(held.at, lastAt);
+    lastAt = held.at;
+    EXPECT_GT(view.bar, lastBar) << "the bar did not move";
     EXPECT_LE(view.bar, 10000);
-    if (!bars.empty()) {
-      EXPECT_GE(view.bar, *bars.rbegin());
-    }
-    bars.insert(view.bar);
+    lastBar = view.bar;
   }
-  EXPECT_GE(bars.size(), 2u) << "the bar did not move";
 
   if (c.runsToItsEnd) {
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -386,20 +421,23 @@ TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
     EXPECT_EQ(FileSizeOf(dir.File("File_" + std::to_string(partCount) + ".txt")), kPart);
   } else {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    ExpectMessage(boxes.Boxes()[0], c.message, window);
   }
   if (c.withTaskbarList) {
     const std::vector<RecordingTaskbar::Call> calls = taskbar.Calls();
     EXPECT_EQ(taskbar.window, window);
     ULONGLONG lastDone = 0;
-    size_t values = 0;
+    std::set<ULONGLONG> shown;
     for (const RecordingTaskbar::Call& call : calls) {
       if (call.total == 0) continue;
-      ++values;
       EXPECT_EQ(call.total, c.size);
       EXPECT_GE(call.done, lastDone);
       lastDone = call.done;
+      shown.insert(call.done);
     }
-    EXPECT_GE(values, 2u);
+    for (const HeldView& held : views) {
+      EXPECT_EQ(shown.count(held.at), 1u) << "the button never showed " << held.at;
+    }
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front().state, TBPF_NORMAL);
     EXPECT_EQ(taskbar.State(), TBPF_NOPROGRESS) << "progress left on the button";
@@ -408,9 +446,10 @@ TEST_P(LongSplitTest, ShowsItsWindowWithTheBarAndTheAmountsMoving) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, LongSplitTest,
-    // Long enough to be seen moving on a fast machine too.
-    ::testing::Values(WatchCase{"ThreeGiBWithNoTaskbarList", 3 * kGiB, false, true, "3.00 GB"},
-                      WatchCase{"FiveGiB", 5 * kGiB, true, false, "5.00 GB"}),
+    ::testing::Values(WatchCase{"TwelveParts", 12 * kPart, false, true, "192 MB", nullptr},
+                      WatchCase{"FiveGiBWithTheTaskbarList", 5 * kGiB, true, false, "5.00 GB",
+                                "Split cancelled. The incomplete part File_9.txt was deleted; the "
+                                "parts before it are complete."}),
     [](const ::testing::TestParamInfo<WatchCase>& info) { return info.param.name; });
 
 struct CancelCase {
@@ -424,30 +463,30 @@ struct CancelCase {
 class SplitCancelJobTest : public LongJobTest, public ::testing::WithParamInterface<CancelCase> {};
 
 // Cancel deletes the part being written, keeps the ones before it byte for
-// byte and says so; the viewer then shows the first block again.
+// byte and says so; the viewer then shows the first block again. The split
+// stops at once: once the press has been handled it reads nothing more.
 TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
   const CancelCase& c = GetParam();
-  // Parts long enough for the press to land in the part it aims at; the first
-  // one must outlast the moment before the window opens as well.
-  MakeSource(5 * kGiB, c.partBytes);
-  double latencyMs = -1;
+  const uint64_t size = 5 * kPart;
+  MakeSource(size, c.partBytes);
+  ReadHold& reads = HoldSourceAt(InPart(c.atPart, c.partBytes));
   HWND progressAtBox = nullptr;
   boxes.AnswerNext([&](const CaughtBox& box) {
     progressAtBox = ProgressWindow();
     BoxCatcher::Press(box.hWnd, IDOK);
   });
-  const std::string part = dir.File("File_" + std::to_string(c.atPart) + ".txt");
+  bool handled = false;
+  uint64_t readsAtCancel = 0, readsAtEnd = 0;
   std::string status;
   script.Then([&] {
     ShowSource();
     // A line left by an earlier split must not stand for this one.
     Type(IDC_STATUS, "3 parts written to somewhere");
     watcher.Start([&] {
-      HWND progress = AwaitProgressWindow();
+      HWND progress = AwaitHeldWindow();
       if (progress == nullptr) return;
-      WaitFor([&] { return FileExists(part); });
+      const MessageHandled cancel(progress, WM_COMMAND, IDCANCEL, 0xFFFF);
       const std::string how = c.how;
-      const auto pressed = Clock::now();
       if (how == "button") {
         ::PostMessageW(::GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
       } else if (how == "escape") {
@@ -455,18 +494,22 @@ TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
       } else {
         ::PostMessageW(progress, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
-      WaitFor([&] { return !FileExists(part); });
-      latencyMs = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
+      handled = cancel.Await();
+      readsAtCancel = reads.Reads();
+      reads.Release();
     });
     SplitInto(c.partBytes);
     watcher.Finish();
+    readsAtEnd = reads.Reads();
     ExpectFirstBlock();
     status = Text(IDC_STATUS);
     Close();
   });
-  script.Run(viewer, std::chrono::seconds(240));
+  script.Run(viewer, std::chrono::seconds(120));
   viewer.Reader().Close();
 
+  EXPECT_TRUE(handled) << "the press never reached the progress window";
+  EXPECT_EQ(readsAtEnd, readsAtCancel) << "the split read on after Cancel";
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   ExpectMessage(boxes.Boxes()[0], c.message, window);
   EXPECT_EQ(status, "");
@@ -479,61 +522,79 @@ TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
         << expected.back();
   }
   EXPECT_EQ(Parts(), expected);
-  EXPECT_EQ(FileSizeOf(source), 5 * kGiB);
-  // Measured from the press until the part is gone.
-  std::cout << "cancel took " << latencyMs << " ms\n";
-  EXPECT_GE(latencyMs, 0);
-  EXPECT_LT(latencyMs, 1000) << "Cancel took " << latencyMs << " ms";
+  EXPECT_EQ(FileSizeOf(source), size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, SplitCancelJobTest,
     ::testing::Values(
-        CancelCase{"ButtonInTheFirstPart", 3 * kGiB, 1, "button",
+        CancelCase{"ButtonInTheFirstPart", 3 * kPart, 1, "button",
                    "Split cancelled. The incomplete part File_1.txt was deleted."},
-        CancelCase{"EscapeInTheThirdPart", kGiB, 3, "escape",
+        CancelCase{"EscapeInTheThirdPart", kPart, 3, "escape",
                    "Split cancelled. The incomplete part File_3.txt was deleted; the parts before "
                    "it are complete."},
-        CancelCase{"CloseBoxInTheSecondPart", kGiB, 2, "close box",
+        CancelCase{"CloseBoxInTheSecondPart", kPart, 2, "close box",
                    "Split cancelled. The incomplete part File_2.txt was deleted; the parts before "
                    "it are complete."}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
 // A Find through 64 GiB of nothing shows its window, answers throughout
 // (longer than the 5 s after which the system counts a window as hung), does
-// not stand in the way of a log-off, and cancels back to the view.
+// not stand in the way of a log-off, and cancels back to the view. It is
+// held at 256 MiB and then at 512 MiB, 3 s each, and looked at four times a
+// second.
 TEST_F(LongJobTest, FindShowsItsWindowAnswersThroughoutAndCancelsBackToTheView) {
   source = dir.File("big.bin");
   MakeSizedFile(source, 64 * kGiB);
   WriteBytesAt(source, 0, Letters(kJump + 100));
+  ReadHold& reads = HoldSourceAt(16 * kPart);
   std::vector<ProgressView> views;
   LRESULT queryEndSession = 0;
+  bool handled = false;
+  uint64_t readsAtCancel = 0, readsAtEnd = 0;
   ViewerFields before, after;
   script.Then([&] {
     ShowSource();
     before = Fields();
     watcher.Start([&] {
-      HWND progress = AwaitProgressWindow();
+      HWND progress = AwaitHeldWindow();
       if (progress == nullptr) return;
-      const auto end = Clock::now() + milliseconds(6000);
-      while (Clock::now() < end && ::IsWindow(progress)) {
-        views.push_back(Look(progress, window));
-        ::Sleep(250);
+      for (const uint64_t point : {16 * kPart, 32 * kPart}) {
+        if (point != 16 * kPart && !reads.MoveTo(point)) {
+          ADD_FAILURE() << "the Find was not held again at " << point;
+          return;
+        }
+        const uint64_t at = reads.HeldAt();
+        if (!WaitFor([&] { return BarShows(Look(progress, window).bar, at, 64 * kGiB); })) {
+          ADD_FAILURE() << "the bar never showed " << at;
+        }
+        const auto end = Clock::now() + milliseconds(3000);
+        while (Clock::now() < end) {
+          views.push_back(Look(progress, window));
+          ::Sleep(250);
+        }
       }
       queryEndSession = ::SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+      const MessageHandled cancel(progress, WM_COMMAND, IDCANCEL, 0xFFFF);
       PostKey(::GetDlgItem(progress, IDCANCEL), VK_ESCAPE);
+      handled = cancel.Await();
+      readsAtCancel = reads.Reads();
+      reads.Release();
     });
     FindText("needle");
     watcher.Finish();
+    readsAtEnd = reads.Reads();
     after = Fields();
     EXPECT_TRUE(::IsWindowEnabled(window));
     Close();
   });
-  script.Run(viewer, std::chrono::seconds(240));
+  script.Run(viewer, std::chrono::seconds(120));
 
   EXPECT_TRUE(boxes.Boxes().empty()) << "a cancelled Find says nothing";
   EXPECT_EQ(after, before);
   EXPECT_NE(queryEndSession, 0) << "a Find held up the end of the session";
+  EXPECT_TRUE(handled) << "Escape never reached the progress window";
+  EXPECT_EQ(readsAtEnd, readsAtCancel) << "the Find read on after Cancel";
   ASSERT_GE(views.size(), 20u) << "the window was not seen for 5 s";
   std::set<int> bars;
   for (const ProgressView& view : views) {
@@ -548,10 +609,12 @@ TEST_F(LongJobTest, FindShowsItsWindowAnswersThroughoutAndCancelsBackToTheView) 
   EXPECT_GE(bars.size(), 2u) << "the bar did not move";
 }
 
-// A split or a Find that is over within the moment opens no window.
+// A split or a Find that is over within the moment opens no window. The
+// moment is made long here, so that a slow machine ends these jobs in it too.
 TEST_F(LongJobTest, ShortJobsOpenNoWindow) {
   source = dir.File("small.bin");
   WriteBytes(source, Letters(4 << 20));
+  const WindowDelay longMoment(30000);
   CreatedWindows created;
   script.Then([&] {
     ShowSource();
@@ -572,22 +635,27 @@ TEST_F(LongJobTest, ShortJobsOpenNoWindow) {
 // stops the split without a message, deletes the part being written and
 // closes the window.
 TEST_F(LongJobTest, ClosingTheViewerDuringASplitCancelsItQuietly) {
-  MakeSource(5 * kGiB, kGiB);
+  MakeSource(5 * kPart);
+  ReadHold& reads = HoldSourceAt(InPart(2, kPart));
+  bool handled = false;
   script.Then([&] {
     ShowSource();
     watcher.Start([&] {
-      HWND progress = AwaitProgressWindow();
-      if (progress == nullptr) return;
-      WaitFor([&] { return FileExists(dir.File("File_2.txt")); });
+      if (AwaitHeldWindow() == nullptr) return;
+      const MessageHandled close(window, WM_SYSCOMMAND, SC_CLOSE, 0xFFF0);
       ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      handled = close.Await();
+      reads.Release();
     });
-    SplitInto(kGiB);
+    SplitInto(kPart);
   });
-  EXPECT_EQ(script.Run(viewer, std::chrono::seconds(240)), IDCANCEL);
+  EXPECT_EQ(script.Run(viewer, std::chrono::seconds(120)), IDCANCEL);
+  watcher.Finish();
   viewer.Reader().Close();
+  EXPECT_TRUE(handled) << "the close never reached the viewer";
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(Parts(), std::vector<std::string>{"File_1.txt"});
-  EXPECT_TRUE(SameBytes(dir.File("File_1.txt"), source, 0, kGiB));
+  EXPECT_TRUE(SameBytes(dir.File("File_1.txt"), source, 0, kPart));
 }
 
 // While a split runs the program asks Windows not to end the session,
@@ -595,7 +663,10 @@ TEST_F(LongJobTest, ClosingTheViewerDuringASplitCancelsItQuietly) {
 // the split stops, its incomplete part deleted before the answer, and the
 // program ends.
 TEST_F(LongJobTest, TheSessionWaitsForASplitAndEndingItAnywayCancelsIt) {
-  MakeSource(5 * kGiB, kGiB);
+  MakeSource(5 * kPart);
+  // The end of the session comes while the second part is held; the
+  // viewer's thread then waits for the split, and the hold gives way.
+  HoldSourceAt(InPart(2, kPart));
   g_reasons.clear();
   ImportPatch create("ShutdownBlockReasonCreate", reinterpret_cast<void*>(&ReasonCreateStandIn));
   ImportPatch destroy("ShutdownBlockReasonDestroy", reinterpret_cast<void*>(&ReasonDestroyStandIn));
@@ -606,8 +677,7 @@ TEST_F(LongJobTest, TheSessionWaitsForASplitAndEndingItAnywayCancelsIt) {
   script.Then([&] {
     ShowSource();
     watcher.Start([&] {
-      if (AwaitProgressWindow() == nullptr) return;
-      WaitFor([&] { return FileExists(dir.File("File_2.txt")); });
+      if (AwaitHeldWindow() == nullptr) return;
       {
         std::lock_guard<std::mutex> lock(g_reasonsMutex);
         reasonsDuring = g_reasons;
@@ -616,9 +686,10 @@ TEST_F(LongJobTest, TheSessionWaitsForASplitAndEndingItAnywayCancelsIt) {
       ::SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
       partGoneAtAnswer = !FileExists(dir.File("File_2.txt"));
     });
-    SplitInto(kGiB);
+    SplitInto(kPart);
   });
-  EXPECT_EQ(script.Run(viewer, std::chrono::seconds(240)), IDCANCEL);
+  EXPECT_EQ(script.Run(viewer, std::chrono::seconds(120)), IDCANCEL);
+  watcher.Finish();
   EXPECT_EQ(query, 0) << "the session would have ended in the middle of a part";
   EXPECT_TRUE(partGoneAtAnswer);
   EXPECT_EQ(reasonsDuring, std::vector<std::string>{"create Splitting big.bin"});
@@ -633,7 +704,8 @@ TEST_F(LongJobTest, TheSessionWaitsForASplitAndEndingItAnywayCancelsIt) {
 // "Next" that names the position box as its sender, "Go" again and a drop.
 // None of them reaches into the split, whose parts stay exact.
 TEST_F(LongJobTest, CommandsSentDuringASplitRunAfterItOneAtATime) {
-  MakeSource(kGiB);
+  MakeSource(4 * kPart);
+  ReadHold& reads = HoldSourceAt(InPart(2, kPart));
   const std::string other = dir.File("other.txt");
   WriteBytes(other, "another file");
   struct AtBox {
@@ -653,7 +725,7 @@ TEST_F(LongJobTest, CommandsSentDuringASplitRunAfterItOneAtATime) {
     ShowSource();
     HWND positionBox = Item(IDC_POSITION);
     watcher.Start([&, positionBox] {
-      HWND progress = AwaitProgressWindow();
+      HWND progress = AwaitHeldWindow();
       if (progress == nullptr) return;
       ::SendMessageW(window, WM_COMMAND, IDC_GO, 0);
       ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
@@ -661,6 +733,7 @@ TEST_F(LongJobTest, CommandsSentDuringASplitRunAfterItOneAtATime) {
       ::SendMessageW(window, WM_COMMAND, IDC_GO, 0);
       ::PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other})), 0);
       answeredDuringSplit = ::IsWindow(progress) != FALSE;
+      reads.Release();
     });
     SplitInto(kPart);
     watcher.Finish();
@@ -671,7 +744,7 @@ TEST_F(LongJobTest, CommandsSentDuringASplitRunAfterItOneAtATime) {
     shownAtEnd = Text(IDC_DISPLAY);
     Close();
   });
-  script.Run(viewer, std::chrono::seconds(240));
+  script.Run(viewer, std::chrono::seconds(120));
   viewer.Reader().Close();
 
   EXPECT_TRUE(answeredDuringSplit) << "the commands were not answered while the split ran";
@@ -699,11 +772,12 @@ TEST_F(LongJobTest, CommandsSentDuringASplitRunAfterItOneAtATime) {
 // always has, its message shown once the progress window has gone, and the
 // taskbar button in the error state while it is up.
 TEST_F(LongJobTest, AnOutputOpenFailureAfterALongPartShowsItsMessageWithTheWindowGone) {
-  MakeSource(2 * kGiB, kGiB);
+  MakeSource(2 * kPart);
   const std::string blocked = dir.File("File_2.txt");
   WriteBytes(blocked, "mine");
   ::SetFileAttributesW(Wide(blocked).c_str(), FILE_ATTRIBUTE_READONLY);
-  const SoonerWindow sooner;
+  // The first part is held until its window has been seen.
+  ReadHold& reads = HoldSourceAt(InPart(1, kPart));
   RecordingTaskbar taskbar;
   g_taskbar = &taskbar;
   ImportPatch list("CoCreateInstance", reinterpret_cast<void*>(&TaskbarListStandIn), "ole32.dll");
@@ -719,13 +793,16 @@ TEST_F(LongJobTest, AnOutputOpenFailureAfterALongPartShowsItsMessageWithTheWindo
   });
   script.Then([&] {
     ShowSource();
-    watcher.Start([&] { windowSeen = AwaitProgressWindow() != nullptr; });
-    SplitInto(kGiB);
+    watcher.Start([&] {
+      windowSeen = AwaitHeldWindow() != nullptr;
+      reads.Release();
+    });
+    SplitInto(kPart);
     watcher.Finish();
     ExpectFirstBlock();
     Close();
   });
-  script.Run(viewer, std::chrono::seconds(240));
+  script.Run(viewer, std::chrono::seconds(120));
   viewer.Reader().Close();
   g_taskbar = nullptr;
   ::SetFileAttributesW(Wide(blocked).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -738,7 +815,7 @@ TEST_F(LongJobTest, AnOutputOpenFailureAfterALongPartShowsItsMessageWithTheWindo
   EXPECT_EQ(progressAtBox, nullptr);
   EXPECT_EQ(stateAtBox, TBPF_ERROR);
   EXPECT_EQ(taskbar.State(), TBPF_NOPROGRESS);
-  EXPECT_TRUE(SameBytes(dir.File("File_1.txt"), source, 0, kGiB));
+  EXPECT_TRUE(SameBytes(dir.File("File_1.txt"), source, 0, kPart));
   EXPECT_EQ(ReadBytes(blocked), "mine");
 }
 
@@ -751,7 +828,8 @@ TEST_F(LongJobTest, AFullDiskAfterAWhileShowsItsBoxWithTheWindowGone) {
     GTEST_SKIP() << "PLANKVIEW_FULL_LARGE_DIR names no small file system to fill";
   }
   MakeSource(2 * kGiB, kGiB);
-  const SoonerWindow sooner;
+  // Held early in the first part until its window has been seen.
+  ReadHold& reads = HoldSourceAt(kPart);
   RecordingTaskbar taskbar;
   g_taskbar = &taskbar;
   ImportPatch list("CoCreateInstance", reinterpret_cast<void*>(&TaskbarListStandIn), "ole32.dll");
@@ -768,14 +846,17 @@ TEST_F(LongJobTest, AFullDiskAfterAWhileShowsItsBoxWithTheWindowGone) {
     ShowSource();
     FullDiskFolder folder(fileSystem);
     part = folder.Path() + "\\File_1.txt";
-    watcher.Start([&] { windowSeen = AwaitProgressWindow() != nullptr; });
+    watcher.Start([&] {
+      windowSeen = AwaitHeldWindow() != nullptr;
+      reads.Release();
+    });
     SplitInto(kGiB);
     watcher.Finish();
     EXPECT_LE(FileSizeOf(part), 768ull << 20);
     EXPECT_FALSE(FileExists(folder.Path() + "\\File_2.txt"));
     Close();
   });
-  script.Run(viewer, std::chrono::seconds(240));
+  script.Run(viewer, std::chrono::seconds(120));
   g_taskbar = nullptr;
 
   EXPECT_TRUE(windowSeen);
@@ -792,9 +873,13 @@ TEST_F(LongJobTest, AFullDiskAfterAWhileShowsItsBoxWithTheWindowGone) {
 // "Current Position" counts the bytes copied up, painted at once each time,
 // at most four times a second, and shows the first block's end at the end.
 TEST_F(LongJobTest, PositionBoxCountsUpAFewTimesASecondThenShowsTheFirstBlock) {
-  // Long enough for a few counts on a fast machine too.
-  const uint64_t size = 3 * kGiB;
+  const uint64_t size = 12 * kPart;
   MakeSource(size);
+  // Held at each of these until the box has shown it: a few counts on a fast
+  // machine too.
+  const uint64_t points[] = {2 * kPart, 6 * kPart, 10 * kPart};
+  ReadHold& reads = HoldSourceAt(points[0]);
+  bool countsShown = true;
   struct Event {
     std::string text;  // empty for a paint
     ULONGLONG at;
@@ -814,10 +899,21 @@ TEST_F(LongJobTest, PositionBoxCountsUpAFewTimesASecondThenShowsTheFirstBlock) {
           }
           return ::CallWindowProcW(boxProc, hWnd, message, wParam, lParam);
         })));
+    HWND positionBox = Item(IDC_POSITION);
+    watcher.Start([&, positionBox] {
+      for (const uint64_t point : points) {
+        const bool held = point == points[0] ? reads.AwaitHeld() : reads.MoveTo(point);
+        const std::string at = std::to_string(reads.HeldAt());
+        countsShown = countsShown && held && WaitFor([&] { return TextOf(positionBox) == at; });
+      }
+      reads.Release();
+    });
     SplitInto(4294967295u);
+    watcher.Finish();
     Close();
   });
-  script.Run(viewer, std::chrono::seconds(240));
+  script.Run(viewer, std::chrono::seconds(120));
+  EXPECT_TRUE(countsShown) << "the box did not show where the split was held";
   EXPECT_TRUE(boxes.Boxes().empty());
 
   std::vector<Event> sets;
