@@ -205,7 +205,10 @@ TEST_P(JoinRunTest, JoinsThePartsAndSaysSo) {
   EXPECT_EQ(offeredName, c.offered);
   EXPECT_EQ(offeredFolder, FolderAsShown(dir.Path()));
   ASSERT_EQ(endings.size(), 1u);
-  ExpectBox(endings[0], "Joined " + std::to_string(c.parts.size()) + " parts into " + output + ".",
+  // With a list, the box says the parts were checked.
+  ExpectBox(endings[0],
+            "Joined " + std::to_string(c.parts.size()) + " parts into " + output + "." +
+                (c.list != nullptr ? " Every part matched its checksum." : ""),
             IDI_INFORMATION);
   viewer.Reader().Close();
   EXPECT_TRUE(ReadBytes(output) == whole) << "the joined file is not the source";
@@ -242,7 +245,8 @@ TEST_F(JoinCommandTest, APlainSplitJoinsBackToItsSource) {
   Run();
   EXPECT_EQ(offeredName, "source.dat");
   ASSERT_EQ(endings.size(), 1u);
-  ExpectBox(endings[0], "Joined 3 parts into " + output + ".", IDI_INFORMATION);
+  ExpectBox(endings[0], "Joined 3 parts into " + output + ". Every part matched its checksum.",
+            IDI_INFORMATION);
   EXPECT_TRUE(ReadBytes(output) == content);
 }
 
