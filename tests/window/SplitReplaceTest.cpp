@@ -267,7 +267,9 @@ TEST_P(SplitManyFilesTest, AsksBeforeMoreThanAThousandFiles) {
   EXPECT_TRUE(yesNo) << "not a Yes/No box";
   EXPECT_EQ(namesAtQuestion, std::vector<std::string>{"source.dat"}) << "written before the answer";
   EXPECT_EQ(written, c.answer == IDYES ? c.parts : 0u);
-  if (c.answer == IDYES) EXPECT_EQ(ReadBytes(dir.File("File_1001.txt")), bytes.substr(1000));
+  if (c.answer == IDYES) {
+    EXPECT_EQ(ReadBytes(dir.File("File_1001.txt")), bytes.substr(1000));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SplitManyFilesTest,
@@ -275,6 +277,26 @@ INSTANTIATE_TEST_SUITE_P(Counts, SplitManyFilesTest,
                                            ManyCase{"AThousandAndOneYes", 1001, IDYES},
                                            ManyCase{"AThousandAndOneNo", 1001, IDNO}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A part that would have the checksum list's name is found before anything
+// is written, and named.
+TEST_F(SplitReplaceTest, APartNamedLikeTheListIsRefusedBeforeAnythingIsWritten) {
+  HWND window = nullptr;
+  script.Then([&] {
+    window = viewer.m_hWnd;
+    ShowSource("src", Letters(kSourceSize, 54321));
+    Split({Typed(IDC_MAXSIZE, "10000"), Typed(IDC_MASK, "src.sha"), Typed(IDC_INCREMENTER, "256"),
+           Typed(IDC_EXTENSION, ""), Clicked(IDC_CHECKSUMS), Clicked(IDOK)});
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(15));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  ExpectBox(boxes.Boxes()[0],
+            "A part of this split would be named src.sha256, like its checksum list. Change the "
+            "mask or the extension.",
+            window);
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"src"});
+}
 
 // The folder named is the parts' own, not the source's.
 TEST_F(SplitReplaceTest, TheQuestionNamesThePartsFolder) {
