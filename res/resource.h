@@ -33,8 +33,14 @@
 #define IDC_FILESIZE_LABEL 1045
 #define IDC_POSITION_LABEL 1046
 
-// Viewer window: its shortcuts (Ctrl+F, F3, Shift+F3).
+// Viewer window: its shortcuts (Ctrl+O, Ctrl+F, F3, Shift+F3) and its menu bar.
+// The menu's File and Search items send the ids of the buttons and keys they
+// stand for; the View items toggle the check boxes, Help opens the About box.
 #define IDR_VIEWER_KEYS 131
+#define IDR_VIEWER_MENU 133
+#define ID_VIEW_HEX 32774
+#define ID_VIEW_WRAP 32775
+#define ID_HELP_ABOUT 32776
 
 // Split options dialog.
 #define IDC_MAXSIZE 1010

@@ -31,7 +31,7 @@ void CFindCommand::Ask() {
 
 void CFindCommand::FindNext() { Repeat(Chosen()); }
 
-void CFindCommand::FindPrevious() { Repeat(FindDirection::up); }
+void CFindCommand::FindPrevious() { Repeat(Other()); }
 
 void CFindCommand::Repeat(FindDirection direction) {
   if (!m_reader.IsOpen()) return;

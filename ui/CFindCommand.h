@@ -21,12 +21,13 @@ class CFindCommand {
   void Ask();
   // F3: the last text again, the way last chosen; asks when there is none yet.
   void FindNext();
-  // Shift+F3: the last text again, up; asks when there is none yet.
+  // Shift+F3: the last text again, the other way; asks when there is none yet.
   void FindPrevious();
 
  private:
   // The way the dialog was last told to look.
   FindDirection Chosen() const { return m_up ? FindDirection::up : FindDirection::down; }
+  FindDirection Other() const { return m_up ? FindDirection::down : FindDirection::up; }
   // The last text again, that way; asks when there is none yet.
   void Repeat(FindDirection direction);
   void Run(FindDirection direction);

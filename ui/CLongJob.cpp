@@ -11,6 +11,7 @@
 #include "CProgressDlg.h"
 #include "CTaskbarProgress.h"
 #include "FillIn.h"
+#include "LocaleNumber.h"
 #include "MessageBox.h"
 #include "ResourceString.h"
 #include "WideText.h"
@@ -55,11 +56,10 @@ class CLongJob::Progress final : public JobProgress {
 
   void Begin(uint64_t totalBytes) override { m_total = totalBytes; }
   void BeginPart(uint64_t number, uint64_t count, const CString& name) override {
-    ::AcquireSRWLockExclusive(&m_lock);
-    m_number = number;
-    m_count = count;
-    m_name = name;
-    ::ReleaseSRWLockExclusive(&m_lock);
+    SetStep(false, number, count, name);
+  }
+  void BeginCheck(uint64_t number, uint64_t count, const CString& name) override {
+    SetStep(true, number, count, name);
   }
   bool Advance(uint64_t doneBytes) override {
     m_done.store(doneBytes, std::memory_order_relaxed);
@@ -76,15 +76,17 @@ class CLongJob::Progress final : public JobProgress {
     return 0;
   }
 
+  // The file being checked before the copy, or the part being copied.
   CString PartStep() {
     ::AcquireSRWLockExclusive(&m_lock);
+    const bool checking = m_checking;
     const uint64_t number = m_number;
     const uint64_t count = m_count;
     const CString name = m_name;
     ::ReleaseSRWLockExclusive(&m_lock);
     if (count == 0) return {};
-    return FillIn(LoadResourceString(IDS_PART_STEP),
-                  {std::to_string(number), std::to_string(count), name});
+    return FillIn(LoadResourceString(checking ? IDS_CHECK_STEP : IDS_PART_STEP),
+                  {Grouped(number), Grouped(count), name});
   }
 
   // Bytes a second over the last few seconds; 0 before there is a second sample.
@@ -111,8 +113,18 @@ class CLongJob::Progress final : public JobProgress {
     uint64_t done;
   };
   std::deque<Sample> m_samples;
+  void SetStep(bool checking, uint64_t number, uint64_t count, const CString& name) {
+    ::AcquireSRWLockExclusive(&m_lock);
+    m_checking = checking;
+    m_number = number;
+    m_count = count;
+    m_name = name;
+    ::ReleaseSRWLockExclusive(&m_lock);
+  }
+
   // A lock of the system's: the standard one brings in the runtime's ANSI error texts.
   SRWLOCK m_lock = SRWLOCK_INIT;
+  bool m_checking = false;
   uint64_t m_number = 0;
   uint64_t m_count = 0;
   CString m_name;
@@ -321,7 +333,7 @@ LRESULT CLongJob::Dispatch(UINT message, WPARAM wParam, LPARAM lParam,
       if (m_kind == Kind::split) return FALSE;
     } else if (message == WM_ENDSESSION) {
       // The program may be ended as soon as this returns: the job must have
-      // stopped, its incomplete part deleted, by then.
+      // stopped, a split's incomplete part or a join's output deleted, by then.
       if (wParam != FALSE) {
         StopForClose(MSG{m_window.m_hWnd, WM_CLOSE, 0, 0, 0, {}});
         if (m_thread != nullptr) ::WaitForSingleObject(m_thread, INFINITE);

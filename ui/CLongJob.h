@@ -1,4 +1,4 @@
-// CLongJob: runs the viewer's long jobs (a split, a Find) while the window
+// CLongJob: runs the viewer's long jobs (a split, a join, a Find) while the window
 // keeps answering. The work runs on a thread of its own; a job still running
 // after a moment shows the progress window, with Cancel, and the progress on
 // the taskbar button. Nothing else runs inside a job: the commands that reach
@@ -32,8 +32,9 @@ class CLongJob final : public JobRunner {
 
   // Says what the next Run is: a split of the file named subject (its name
   // without the folder), a Find of the text subject, or a join into the
-  // file named subject. A join, like a Find, lets the session end: a
-  // cancel deletes its incomplete output. counterId: a box of
+  // file named subject. A join, like a Find, lets the session end: the end
+  // of the session stops it and waits until it has deleted its incomplete
+  // output. counterId: a box of
   // the window that counts the bytes done, a few times a second (0 for none);
   // its own change notes are let through during the job.
   void Prepare(Kind kind, const CString& subject, int counterId = 0);

@@ -6,16 +6,15 @@
 #include "CDataExchange.h"
 #include "CFile.h"
 #include "CFileDialog.h"
-#include "CFileJoiner.h"
+#include "CFileException.h"
 #include "CMenu.h"
 #include "CPaintDC.h"
-#include "CSplitDlg.h"
 #include "CWinApp.h"
 #include "FillIn.h"
-#include "LocaleNumber.h"
 #include "MessageBox.h"
 #include "PathParts.h"
 #include "ResourceString.h"
+#include "UserMessageBox.h"
 #include "WideText.h"
 #include "resource.h"
 
@@ -24,10 +23,6 @@ namespace {
 const char kFilter[] =
     "Text Files (*.txt)|*.txt|Data Files (*.dat)|*.dat|Batch Files (*.bat)|*.bat|"
     "All Files (*.*)|*.*||";
-
-// Any part of a set, or its checksum list.
-const char kJoinFilter[] = "All Files (*.*)|*.*|Checksum Lists (*.sha256)|*.sha256||";
-const char kJoinedFilter[] = "All Files (*.*)|*.*||";
 
 // Hide the read-only box, the folder must exist, prompt on overwrite (which
 // the platform applies to save dialogs only). A missing file in an existing
@@ -61,6 +56,9 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnFindPrevious>(ID_FIND_PREVIOUS),
       Map::Command<&CViewerDlg::OnHex>(IDC_HEX, BN_CLICKED),
       Map::Command<&CViewerDlg::OnWrap>(IDC_WRAP, BN_CLICKED),
+      Map::Command<&CViewerDlg::OnViewHex>(ID_VIEW_HEX),
+      Map::Command<&CViewerDlg::OnViewWrap>(ID_VIEW_WRAP),
+      Map::Command<&CViewerDlg::OnAbout>(ID_HELP_ABOUT),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
       Map::Raw<&CViewerDlg::OnOpenAtStart>(WM_OPEN_AT_START),
       Map::Raw<&CViewerDlg::OnSize>(WM_SIZE),
@@ -82,8 +80,7 @@ void CViewerDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CViewerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  AddAboutEntry();
-  AddFindEntry();
+  AddSystemMenuEntries();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   LoadAccelerators(IDR_VIEWER_KEYS);
@@ -135,8 +132,7 @@ HCURSOR CViewerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 void CViewerDlg::OnSysCommand(UINT id, LPARAM) {
   // The low four bits of a system command are the system's own.
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
-    CAboutBox about;
-    about.DoModal();
+    OnAbout();
   } else if ((id & 0xFFF0) == IDM_FIND) {
     OnFind();
   } else {
@@ -144,15 +140,26 @@ void CViewerDlg::OnSysCommand(UINT id, LPARAM) {
   }
 }
 
-void CViewerDlg::AddAboutEntry() {
-  CMenu menu = CMenu::GetSystemMenu(m_hWnd);
-  CString entry;
-  if (menu.m_hMenu == nullptr || !LoadResourceString(IDS_ABOUTBOX, entry)) return;
-  menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, entry.c_str());
+void CViewerDlg::OnAbout() {
+  CAboutBox about;
+  about.DoModal();
 }
 
-bool CViewerDlg::OpenFile(const CString& fullPath, CFileException* error) {
+void CViewerDlg::AddSystemMenuEntries() {
+  CMenu menu = CMenu::GetSystemMenu(m_hWnd);
+  CString find, about;
+  if (menu.m_hMenu == nullptr) return;
+  if (LoadResourceString(IDS_FIND, find)) {
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, IDM_FIND, find.c_str());
+  }
+  if (LoadResourceString(IDS_ABOUTBOX, about)) {
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
+  }
+}
+
+void CViewerDlg::OpenFile(const CString& fullPath) {
   // The push below writes every box: take in first what was typed into the
   // jump boxes, so that it is not put back to the old text.
   UpdateData(TRUE);
@@ -162,9 +169,18 @@ bool CViewerDlg::OpenFile(const CString& fullPath, CFileException* error) {
   // As the open-file dialog leaves it, so that split parts land beside the source.
   CFile::EnterFolderOf(fullPath.c_str());
   ClearStatus();
-  const bool opened = m_reader.Open(m_reader.m_path, error);
+  CFileException error;
+  if (!m_reader.Open(m_reader.m_path, &error)) {
+    ReportFileException(error);
+    // Nothing of the file shown before stays on screen under the new name;
+    // the path tried stays, so that the user sees what failed.
+    m_reader.m_displayText.clear();
+    m_reader.m_position = 0;
+    m_reader.m_fileSize = 0;
+    m_reader.m_encoding.clear();
+    UpdateData(FALSE);
+  }
   ShowFileInCaption();
-  return opened;
 }
 
 void CViewerDlg::ShowFileInCaption() {
@@ -180,15 +196,13 @@ void CViewerDlg::OnBrowse() {
   CFileDialog dialog(TRUE, ".txt", "", kBrowseFlags, kFilter, this);
   // The file stays closed while the dialog is up, so that it can be picked
   // or changed elsewhere meanwhile.
+  const bool wasOpen = m_reader.IsOpen();
   m_reader.Close();
-  // A file that cannot be opened fails quietly, its path shown.
   if (dialog.DoModal() == IDOK) {
     OpenFile(dialog.GetPathName());
-  } else {
+  } else if (wasOpen) {
     // After Cancel this reopens the file shown before, from its first block.
-    ClearStatus();
-    m_reader.Open(m_reader.m_path);
-    ShowFileInCaption();
+    OpenFile(m_reader.m_path);
   }
 }
 
@@ -199,243 +213,55 @@ void CViewerDlg::OnDropFiles(HDROP drop) {
   ::DragFinish(drop);
   // A disabled window takes no input: a dialog over it may be using the file.
   if (got == 0 || !::IsWindowEnabled(m_hWnd)) return;
-  // A folder, or a file that cannot be opened, fails quietly.
   OpenFile(Utf8(path.data(), got));
 }
 
 LRESULT CViewerDlg::OnOpenAtStart(WPARAM, LPARAM) {
-  CFileException error;
-  if (!OpenFile(CFile::FullPathFor(m_startPath.c_str()), &error)) ReportFileException(error);
+  OpenFile(CFile::FullPathFor(m_startPath.c_str()));
   return 0;
 }
 
-void CViewerDlg::OnSplit() {
-  CSplitDlg dialog(this, m_reader.FileSize());
-  if (!m_reader.IsOpen()) {
-    AfxMessageBox(IDS_NO_FILE_TO_SPLIT);
-    return;
-  }
-  if (dialog.DoModal() != IDOK) return;
-  // A split that fails or is cancelled leaves the line empty, not telling of an earlier one.
-  ClearStatus();
-  // The pieces of the split and the first block after it reach the controls
-  // in one push, at the end.
-  PushHold hold(*this);
-  CFileSplitter splitter(*this);
-  // The fields are taken in from the controls before the copy starts.
-  class PullFirst final : public JobRunner {
-   public:
-    explicit PullFirst(CViewerDlg& window) : m_window(window) {}
-    bool Run(const std::function<void(JobProgress&)>& work) override {
-      m_window.PullFields();
-      return m_window.m_job.Run(work);
-    }
-
-   private:
-    CViewerDlg& m_window;
-  } runner(*this);
-  m_job.Prepare(CLongJob::Kind::split, NameOf(m_reader.m_path), IDC_POSITION);
-  const SplitResult result = splitter.Run(m_reader, dialog.m_options, runner);
-  // Nothing was written: the view stays as it was.
-  if (result == SplitResult::declined) return;
-  // Closing the window stops a split without a word.
-  if (result == SplitResult::cancelled && !m_job.StoppedForClose()) ShowSplitCancelled(splitter);
-  if (result == SplitResult::success) ShowSplitWritten(splitter, dialog.m_options);
-  // Not reached when a file error ended the split: the window then keeps
-  // the last piece read.
-  if (m_reader.IsOpen()) {
-    m_reader.Rewind();
-    m_reader.Next();
-  }
-}
-
-void CViewerDlg::OnJoin() {
-  // Neither dialog moves the current folder, where a split writes its parts.
-  const std::wstring title = Wide(LoadResourceString(IDS_JOIN_TITLE));
-  CFileDialog choose(TRUE, nullptr, "",
-                     OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR,
-                     kJoinFilter, this);
-  choose.m_ofn.lpstrTitle = title.c_str();
-  if (choose.DoModal() != IDOK) return;
-  const JoinSet set = FindJoinSet(choose.GetPathName());
-
-  const std::wstring saveTitle = Wide(LoadResourceString(IDS_JOIN_SAVE_TITLE));
-  const std::wstring folder = Wide(set.folder);
-  CFileDialog save(FALSE, nullptr, set.defaultName.c_str(),
-                   OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR,
-                   kJoinedFilter, this);
-  save.m_ofn.lpstrTitle = saveTitle.c_str();
-  if (!folder.empty()) save.m_ofn.lpstrInitialDir = folder.c_str();
-  if (save.DoModal() != IDOK) return;
-  const CString output = save.GetPathName();
-
-  m_job.Prepare(CLongJob::Kind::join, NameOf(output));
-  CFileJoiner joiner;
-  // A file error ends the command here, with the framework's box.
-  const JoinOutcome outcome = joiner.Join(set, output, m_job);
-  switch (outcome.kind) {
-    case JoinOutcome::Kind::joined:
-      AfxMessageBox(
-          FillIn(LoadResourceString(IDS_JOINED), {std::to_string(outcome.parts), output}).c_str(),
-          MB_OK | MB_ICONINFORMATION);
-      break;
-    case JoinOutcome::Kind::cancelled:
-      break;
-    case JoinOutcome::Kind::missingPart:
-      m_job.ShowError();
-      AfxMessageBox(FillIn(LoadResourceString(IDS_JOIN_MISSING), {outcome.name}).c_str());
-      break;
-    case JoinOutcome::Kind::damagedPart:
-      m_job.ShowError();
-      AfxMessageBox(FillIn(LoadResourceString(IDS_JOIN_DAMAGED), {outcome.name}).c_str());
-      break;
-    case JoinOutcome::Kind::outputIsPart:
-      AfxMessageBox(IDS_JOIN_INTO_PART);
-      break;
-  }
-}
-
-bool CViewerDlg::ConfirmReplace(const CString& name, uint64_t others, const CString& folder) {
-  FlushHeldPush();
-  const CString text = others == 0 ? FillIn(LoadResourceString(IDS_REPLACE_ONE), {name, folder})
-                                   : FillIn(LoadResourceString(IDS_REPLACE_MANY),
-                                            {name, std::to_string(others), folder});
-  return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
-}
-
-bool CViewerDlg::ConfirmManyFiles(uint64_t count, const CString& folder) {
-  FlushHeldPush();
-  const CString text = FillIn(LoadResourceString(IDS_MANY_FILES), {Grouped(count), folder});
-  return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
-}
-
-void CViewerDlg::ShowNamedMessage(UserMessage message, const CString& name) {
-  FlushHeldPush();
-  const UINT id = message == UserMessage::partNamedLikeList ? IDS_PART_NAMED_LIKE_LIST : 0;
-  AfxMessageBox(FillIn(LoadResourceString(id), {name}).c_str());
-}
-
 void CViewerDlg::PullFields() {
-  if (m_holdPushes) {
-    // The first pull takes what was typed but not yet set (the jump boxes),
-    // which the push at the end would otherwise overwrite; it comes where an
-    // unheld run would make it, so a run that reads nothing pulls nothing.
-    if (m_pulledInHold) return;
-    m_pulledInHold = true;
-  }
-  UpdateData(TRUE);
+  if (m_split.LetsPull()) UpdateData(TRUE);
 }
 
 void CViewerDlg::PushFields() {
-  // Also called on the job's thread, while the pushes are held.
-  if (m_holdPushes) {
-    m_pushHeld = true;
-  } else {
-    UpdateData(FALSE);
-  }
-}
-
-void CViewerDlg::FlushHeldPush() {
-  if (!m_pushHeld) return;
-  m_pushHeld = false;
-  UpdateData(FALSE);
+  if (m_split.LetsPush()) UpdateData(FALSE);
 }
 
 void CViewerDlg::ShowMessage(UserMessage message) {
   // A message box repaints the window behind it.
-  FlushHeldPush();
-  UINT id = 0;
-  switch (message) {
-    case UserMessage::jumpRange:
-      id = IDS_JUMP_RANGE;
-      break;
-    case UserMessage::needOneByte:
-      id = IDS_NEED_ONE_BYTE;
-      break;
-    case UserMessage::needTwoBytes:
-      id = IDS_NEED_TWO_BYTES;
-      break;
-    case UserMessage::needTwoFiles:
-      id = IDS_NEED_TWO_FILES;
-      break;
-    case UserMessage::tooFewBytes:
-      id = IDS_TOO_FEW_BYTES;
-      break;
-    case UserMessage::outputOpen:
-      // The split it ends failed: so says the taskbar button while it is read.
-      m_job.ShowError();
-      id = IDS_OUTPUT_OPEN;
-      break;
-    case UserMessage::partNamedLikeList:
-      id = IDS_PART_NAMED_LIKE_LIST;
-      break;
-  }
-  AfxMessageBox(id);
-}
-
-void CViewerDlg::ShowSplitCancelled(const CFileSplitter& splitter) {
-  FlushHeldPush();
-  CString message;
-  const UINT id =
-      splitter.CancelledPartNumber() > 1 ? IDS_SPLIT_CANCELLED : IDS_SPLIT_CANCELLED_FIRST;
-  if (LoadResourceString(id, message)) {
-    AfxMessageBox(FillIn(message, {splitter.CancelledPart()}).c_str());
-  }
-}
-
-void CViewerDlg::ShowSplitWritten(const CFileSplitter& splitter, const SplitOptions& options) {
-  const uint64_t count = splitter.PartsWritten();
-  if (count == 0) return;
-  const CString first = CFile::FullPathFor(options.OutputName(1).c_str());
-  const CString folder = FolderOf(first);
-  const CString text =
-      count == 1 ? FillIn(LoadResourceString(IDS_ONE_PART_WRITTEN), {folder, NameOf(first)})
-                 : FillIn(LoadResourceString(IDS_PARTS_WRITTEN),
-                          {std::to_string(count), folder, NameOf(first),
-                           NameOf(options.OutputName(count))});
-  SetTextOf(GetDlgItem(IDC_STATUS), text.c_str());
+  m_split.FlushHeldPush();
+  ShowUserMessage(message);
 }
 
 void CViewerDlg::ClearStatus() { SetTextOf(GetDlgItem(IDC_STATUS), ""); }
-
-CViewerDlg::PushHold::PushHold(CViewerDlg& window) : m_window(window) {
-  m_window.m_holdPushes = true;
-  m_window.m_pulledInHold = false;
-}
-
-CViewerDlg::PushHold::~PushHold() {
-  m_window.m_holdPushes = false;
-  m_window.FlushHeldPush();
-}
-
-void CViewerDlg::BeginBusy() { AfxGetApp()->BeginWaitCursor(); }
-
-// Also reached on the way out of a file error, before its box is shown.
-void CViewerDlg::EndBusy() { AfxGetApp()->EndWaitCursor(); }
-
-void CViewerDlg::AddFindEntry() {
-  CMenu menu = CMenu::GetSystemMenu(m_hWnd);
-  CString entry;
-  if (menu.m_hMenu == nullptr || !LoadResourceString(IDS_FIND, entry)) return;
-  // The menu keeps ending with a separator and the About entry.
-  const int count = menu.GetMenuItemCount();
-  if (count > 0 && ::GetMenuItemID(menu.m_hMenu, count - 1) == IDM_ABOUTBOX) {
-    menu.InsertMenu(count - 1, MF_BYPOSITION | MF_SEPARATOR);
-    menu.InsertMenu(count - 1, MF_BYPOSITION | MF_STRING, IDM_FIND, entry.c_str());
-  } else {
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, IDM_FIND, entry.c_str());
-  }
-}
 
 void CViewerDlg::OnHex() {
   const bool hex = ::IsDlgButtonChecked(m_hWnd, IDC_HEX) == BST_CHECKED;
   m_display.ShowAsHex(hex);
   m_reader.ShowAs(hex ? BlockForm::hex : BlockForm::text);
+  CheckMenuAsBox(IDC_HEX, ID_VIEW_HEX);
 }
 
 void CViewerDlg::OnWrap() {
   m_display.SetWrap(::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED);
+  CheckMenuAsBox(IDC_WRAP, ID_VIEW_WRAP);
+}
+
+void CViewerDlg::OnViewHex() { Toggle(IDC_HEX, &CViewerDlg::OnHex); }
+
+void CViewerDlg::OnViewWrap() { Toggle(IDC_WRAP, &CViewerDlg::OnWrap); }
+
+void CViewerDlg::Toggle(int box, void (CViewerDlg::*handler)()) {
+  const bool checked = ::IsDlgButtonChecked(m_hWnd, box) == BST_CHECKED;
+  ::CheckDlgButton(m_hWnd, box, checked ? BST_UNCHECKED : BST_CHECKED);
+  (this->*handler)();
+}
+
+void CViewerDlg::CheckMenuAsBox(int box, UINT item) {
+  const bool checked = ::IsDlgButtonChecked(m_hWnd, box) == BST_CHECKED;
+  ::CheckMenuItem(::GetMenu(m_hWnd), item, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 LRESULT CViewerDlg::OnSize(WPARAM, LPARAM) {

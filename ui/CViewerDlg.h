@@ -1,16 +1,17 @@
-// CViewerDlg: the viewer window, showing the open file a block at a time.
+// CViewerDlg: the viewer window, showing the open file a block at a time. It
+// wires its buttons, keys and menu bar to the reader and to its commands.
 #pragma once
 
 #include "CAnchorLayout.h"
 #include "CBlockReader.h"
 #include "CDialog.h"
 #include "CDisplayBox.h"
-#include "CFileSplitter.h"
 #include "CFindCommand.h"
+#include "CJoinCommand.h"
 #include "CLongJob.h"
-#include "SplitterOwner.h"
+#include "CSplitCommand.h"
 
-class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
+class CViewerDlg : public CDialog, private ReaderOwner {
  public:
   explicit CViewerDlg(CWnd* parent = nullptr);
 
@@ -44,20 +45,16 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   void OnBeginning() { m_reader.Beginning(); }
   void OnSet() { m_reader.SetJump(); }
   void OnGo() { m_reader.GoTo(); }
-  // Called for "...": picks a file with the open-file dialog and opens it.
+  // Called for "...", Ctrl+O and File, Open: picks a file with the open-file
+  // dialog and opens it.
   void OnBrowse();
   // Called for files dropped on the window: opens the first one as choosing it
   // with "..." does.
   void OnDropFiles(HDROP drop);
   // Called once the window is up when a file was named at start.
   LRESULT OnOpenAtStart(WPARAM, LPARAM);
-  // Called for "Split File": asks for the options, splits the open file and
-  // shows its first block again.
-  void OnSplit();
-  // Called for "Join Files": asks for a part (or its checksum list) and the
-  // joined file's name, and puts the parts back together. The file shown
-  // stays open.
-  void OnJoin();
+  void OnSplit() { m_split.Run(); }
+  void OnJoin() { m_join.Run(); }
   // Called for Ctrl+F and the system menu's Find entry, F3 and Shift+F3.
   void OnFind() { m_find.Ask(); }
   void OnFindNext() { m_find.FindNext(); }
@@ -65,66 +62,47 @@ class CViewerDlg : public CDialog, private ReaderOwner, private SplitterOwner {
   // Called for "Hex" and "Wrap": how the display box shows the block.
   void OnHex();
   void OnWrap();
+  // Called for View, Hex and View, Wrap: as a click on the box.
+  void OnViewHex();
+  void OnViewWrap();
+  // Called for Help, About and the system menu's About entry.
+  void OnAbout();
   // Called as the window is resized, and for the smallest size it may take.
   LRESULT OnSize(WPARAM, LPARAM);
   LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
 
  private:
+  // The reader's pulls and pushes; the split command holds them while it runs.
   void PullFields() override;
   void PushFields() override;
-  bool PushesHeld() const override { return m_holdPushes; }
+  bool PushesHeld() const override { return m_split.PushesHeld(); }
   void ShowMessage(UserMessage message) override;
-  bool ConfirmReplace(const CString& name, uint64_t others, const CString& folder) override;
-  bool ConfirmManyFiles(uint64_t count, const CString& folder) override;
-  void ShowNamedMessage(UserMessage message, const CString& name) override;
-  void BeginBusy() override;
-  void EndBusy() override;
-  // Ends the system menu with a separator and the About entry.
-  void AddAboutEntry();
+  // Ends the system menu with the Find entry and the About entry, each after
+  // a separator.
+  void AddSystemMenuEntries();
   // Opens a chosen file, as "...", a dropped file and the command line all
   // do: the path shown, its folder made current, the file opened and its
-  // first block shown. False when it cannot be opened, the cause in *error.
-  bool OpenFile(const CString& fullPath, CFileException* error = nullptr);
+  // first block shown. One that cannot be opened is reported with the
+  // framework's file-error box, and the window then shows no file, only
+  // the path tried.
+  void OpenFile(const CString& fullPath);
   // The caption names the open file, if any: "NAME - Plankview V2.0".
   void ShowFileInCaption();
-  // The line under the buttons: what a split wrote, or nothing.
-  void ShowSplitWritten(const CFileSplitter& splitter, const SplitOptions& options);
   void ClearStatus();
-
-  // Nothing is repainted until a split command ends, so while one of these
-  // lives the pushes are held back. Only the first pull reads the controls,
-  // before the copy starts on the job's thread, which must not touch them:
-  // nothing can change them during the command, so every later pull would
-  // read back the fields as they stand. The push last held is done before
-  // anything can be seen: at a message box, and when the hold ends, also on
-  // the way out of a file error before its box is shown.
-  class PushHold {
-   public:
-    explicit PushHold(CViewerDlg& window);
-    ~PushHold();
-    PushHold(const PushHold&) = delete;
-    PushHold& operator=(const PushHold&) = delete;
-
-   private:
-    CViewerDlg& m_window;
-  };
-  void FlushHeldPush();
-  // The split's own message after Cancel, naming the part it deleted.
-  void ShowSplitCancelled(const CFileSplitter& splitter);
+  // Flips the check box, as a click does, and runs its handler.
+  void Toggle(int box, void (CViewerDlg::*handler)());
+  // The menu's check mark as the box is.
+  void CheckMenuAsBox(int box, UINT item);
 
   CBlockReader m_reader;
   HICON m_hIcon;
   CString m_caption;  // the template's, shown alone while no file is open
   CAnchorLayout m_layout;
   CString m_startPath;
-  bool m_holdPushes = false;
-  bool m_pushHeld = false;
-  bool m_pulledInHold = false;
-
-  // Above the About entry: the Find entry, with a separator of its own.
-  void AddFindEntry();
 
   CDisplayBox m_display;
   CLongJob m_job{*this};
   CFindCommand m_find{*this, m_reader, m_display, m_job};
+  CSplitCommand m_split{*this, m_reader, m_job};
+  CJoinCommand m_join{*this, m_job};
 };

@@ -434,54 +434,102 @@ TEST_F(FindTest, AfterNavigatingTheSearchStartsFromTheBlockOnDisplay) {
 
 // Up finds the last match that starts before the block on display; F3 then
 // goes on the way chosen, Shift+F3 always up; Down again from the match.
-TEST_F(FindTest, UpAndShiftF3FindTheLastMatchBeforeTheBlockOnDisplay) {
+// F3 looks again the way the dialog was last told, Shift+F3 the other way,
+// with either way chosen. After each key, the match shown, or the block
+// left as it was when there is none that way.
+struct RepeatKey {
+  bool shift;
+  bool found;
+  const char* display;
+  uint64_t position;
+};
+
+struct RepeatCase {
+  const char* name;
+  bool up;            // chosen in the dialog, from the end; else from the start
+  const char* first;  // the dialog's match
+  uint64_t firstPosition;
+  std::vector<RepeatKey> keys;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* out) { *out << c.name; }
+
+const RepeatCase kRepeats[] = {
+    {"UpChosen",
+     true,
+     "NEED",
+     23,
+     {{false, true, "need", 14},
+      {true, true, "NEED", 23},
+      {true, false, "NEED", 23},
+      {false, true, "need", 14},
+      {false, true, "Need", 6}}},
+    {"DownChosen",
+     false,
+     "Need",
+     6,
+     {{false, true, "need", 14},
+      {true, true, "Need", 6},
+      {true, false, "Need", 6},
+      {false, true, "need", 14},
+      {false, true, "NEED", 23}}},
+};
+
+class FindRepeatTest : public FindTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(FindRepeatTest, F3GoesTheWayChosenAndShiftF3TheOther) {
+  const RepeatCase& c = GetParam();
+  size_t notFound = 0;
   script.Then([&] {
     OpenWithJumpFour(kHaystack);
-    Click(IDC_END);  // [22, 26)
+    if (c.up) Click(IDC_END);  // [22, 26)
     PressCtrlF(IDC_DISPLAY);
   });
   script.Then([&] {
     HoldCtrl(false);
-    HWND dialog = FindDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(IsChecked(dialog, IDC_FIND_UP));
-    EXPECT_TRUE(IsChecked(dialog, IDC_FIND_DOWN));
-    FindInDialog("needle", false, true);
+    FindInDialog("needle", false, c.up);
   });
+  script.Then([&] { ExpectMatch(c.first, c.firstPosition, 4); });
+  for (const RepeatKey& key : c.keys) {
+    script.Then([&, key] {
+      if (key.shift) {
+        PressShiftF3();
+      } else {
+        PressF3();
+      }
+    });
+    script.Then([&, key] {
+      HoldShift(false);
+      const char* pressed = key.shift ? "Shift+F3" : "F3";
+      if (key.found) {
+        ExpectMatch(key.display, key.position, 4);
+        EXPECT_EQ(boxes.Boxes().size(), notFound) << pressed;
+      } else {
+        ++notFound;
+        ASSERT_EQ(boxes.Boxes().size(), notFound) << pressed;
+        ExpectNotFound(boxes.Boxes().back(), "Cannot find \"needle\".");
+        ExpectBlock(key.display, key.position);
+      }
+    });
+  }
   script.Then([&] {
-    ExpectMatch("NEED", 23, 4);
-    PressF3();
-  });
-  script.Then([&] {
-    ExpectMatch("need", 14, 4);
-    PressShiftF3();
-  });
-  script.Then([&] {
-    HoldShift(false);
-    ExpectMatch("Need", 6, 4);
-    PressShiftF3();
-  });
-  script.Then([&] {
-    HoldShift(false);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    ExpectNotFound(boxes.Boxes()[0], "Cannot find \"needle\".");
-    ExpectBlock("Need", 6);
+    // The dialog keeps the way chosen.
     PressCtrlF(IDOK);
   });
   script.Then([&] {
     HoldCtrl(false);
     HWND dialog = FindDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(IsChecked(dialog, IDC_FIND_UP));
-    FindInDialog("needle", false, false);
-  });
-  script.Then([&] {
-    ExpectMatch("need", 14, 4);
+    EXPECT_EQ(IsChecked(dialog, IDC_FIND_UP), c.up);
+    PressIn(dialog, IDCANCEL);
     Close();
   });
   script.Run(viewer);
   EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, FindRepeatTest, ::testing::ValuesIn(kRepeats),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With the file's mark first.
 std::string Utf16(const std::u16string& text, bool bigEndian) {
@@ -533,7 +581,7 @@ TEST_F(FindTest, TextIsFoundAsTheFileWritesItInEitherCaseOfAnyScript) {
   script.Run(viewer);
 }
 
-TEST_F(FindTest, UpAndShiftF3FromTheEndOfAFiveGiBFileFindMatchesPastFourGiB) {
+TEST_F(FindTest, UpAndF3FromTheEndOfAFiveGiBFileFindMatchesPastFourGiB) {
   constexpr uint64_t k4GiB = uint64_t{1} << 32;
   script.Then([&] {
     path = dir.File("large.bin");
@@ -552,15 +600,13 @@ TEST_F(FindTest, UpAndShiftF3FromTheEndOfAFiveGiBFileFindMatchesPastFourGiB) {
   script.Then([&] {
     ExpectMatch("needle", k4GiB + 108, 6);
     Click(IDC_END);
-    PressShiftF3();
+    PressF3();
   });
   script.Then([&] {
-    HoldShift(false);
     ExpectMatch("needle", k4GiB + 108, 6);
-    PressShiftF3();
+    PressF3();
   });
   script.Then([&] {
-    HoldShift(false);
     ExpectMatch("needle", k4GiB + 58, 6);
     Close();
   });

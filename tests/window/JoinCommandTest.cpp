@@ -179,7 +179,19 @@ const JoinCase kJoins[] = {
     {"ByName", PartNames(11), nullptr, "File_7.txt", "File.txt", false, false},
     {"ByNameEveryFifth", PartNames(3, 5), nullptr, "File_10.txt", "File.txt", false, false},
     {"ByNameOverAnOldFile", PartNames(2), nullptr, "File_1.txt", "File.txt", true, true},
+    // A list of one line: the one part is joined, and checked.
+    {"ByAListOfOne", PartNames(1), "report.csv.sha256", "report.csv.sha256", "report.csv", false,
+     false},
 };
+
+// What the box says after a join of count parts into output, with a list or without.
+std::string JoinedText(size_t count, const std::string& output, bool checked) {
+  if (count == 1) {
+    return "Joined 1 part into " + output + "." + (checked ? " It matched its checksum." : "");
+  }
+  return "Joined " + std::to_string(count) + " parts into " + output + "." +
+         (checked ? " Every part matched its checksum." : "");
+}
 
 class JoinRunTest : public JoinCommandTest, public ::testing::WithParamInterface<JoinCase> {};
 
@@ -205,8 +217,8 @@ TEST_P(JoinRunTest, JoinsThePartsAndSaysSo) {
   EXPECT_EQ(offeredName, c.offered);
   EXPECT_EQ(offeredFolder, FolderAsShown(dir.Path()));
   ASSERT_EQ(endings.size(), 1u);
-  ExpectBox(endings[0], "Joined " + std::to_string(c.parts.size()) + " parts into " + output + ".",
-            IDI_INFORMATION);
+  // With a list, the box says the parts were checked.
+  ExpectBox(endings[0], JoinedText(c.parts.size(), output, c.list != nullptr), IDI_INFORMATION);
   viewer.Reader().Close();
   EXPECT_TRUE(ReadBytes(output) == whole) << "the joined file is not the source";
   for (size_t i = 0; i < c.parts.size(); ++i) {
@@ -242,7 +254,8 @@ TEST_F(JoinCommandTest, APlainSplitJoinsBackToItsSource) {
   Run();
   EXPECT_EQ(offeredName, "source.dat");
   ASSERT_EQ(endings.size(), 1u);
-  ExpectBox(endings[0], "Joined 3 parts into " + output + ".", IDI_INFORMATION);
+  ExpectBox(endings[0], "Joined 3 parts into " + output + ". Every part matched its checksum.",
+            IDI_INFORMATION);
   EXPECT_TRUE(ReadBytes(output) == content);
 }
 
@@ -295,6 +308,63 @@ TEST_P(JoinRefusalTest, NamesThePartAndLeavesNoOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoinRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A chosen file that gives nothing to join is said so as soon as it is
+// chosen: no save dialog, nothing written.
+struct ProblemCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> files;  // name, content
+  const char* chosen;
+  const char* message;
+};
+
+void PrintTo(const ProblemCase& c, std::ostream* out) { *out << c.name; }
+
+const ProblemCase kProblems[] = {
+    {"AListThatCannotBeRead",
+     {{"File_1.txt", "one"},
+      {"File_2.txt", "two"},
+      {"notes.sha256",
+       "7692c3ad3540bb803c020b3aee66cd8887123234ea0c6e7143c0add73ff431ed  File_1.txt\n"
+       "not a checksum line\n"}},
+     "notes.sha256",
+     "Cannot join: notes.sha256 is not a checksum list that can be read (line 2)."},
+    {"TheOnlyPart",
+     {{"File_1.txt", "one"}, {"other.txt", "not a part"}},
+     "File_1.txt",
+     "Cannot join: File_1.txt is the only part found. Put the other parts beside it, or choose "
+     "the set's checksum list."},
+};
+
+class JoinProblemTest : public JoinCommandTest,
+                        public ::testing::WithParamInterface<ProblemCase> {};
+
+TEST_P(JoinProblemTest, IsSaidBeforeTheSaveDialog) {
+  const ProblemCase& c = GetParam();
+  for (const auto& [name, content] : c.files) WriteBytes(dir.File(name), content);
+  const std::vector<std::string> namesBefore = NamesIn(dir.Path());
+  std::vector<CaughtBox> seen;
+  script.Then([&] {
+    ShowOwnFile();
+    boxes.AnswerNext([this, &c](const CaughtBox& box) {
+      HWND dialog = box.hWnd;
+      RunSoon([this, dialog, &c] { Choose(dialog, dir.File(c.chosen)); });
+    });
+    Click(IDC_JOIN);
+    seen = boxes.Boxes();
+    ExpectViewUnchanged();
+    Close();
+  });
+  Run();
+  ASSERT_EQ(seen.size(), 2u) << "not the open dialog and one box";
+  EXPECT_EQ(seen[0].caption, "Join Files");
+  ExpectBox(seen[1], c.message, IDI_EXCLAMATION);
+  EXPECT_EQ(NamesIn(dir.Path()), namesBefore);
+  EXPECT_EQ(NamesIn(other.Path()), std::vector<std::string>{"shown.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JoinProblemTest, ::testing::ValuesIn(kProblems),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The joined file may not be one of the parts, by whatever name it is reached.

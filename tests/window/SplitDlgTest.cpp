@@ -55,7 +55,7 @@ const std::vector<TemplateControl> kControls = {
      {7, 7, 93, 10},
      WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON},
     {IDC_SPECIFICCOUNT, "Button", "Specific &Number Of Files", {7, 55, 93, 10}, BS_AUTORADIOBUTTON},
-    {kStaticId, "Static", "Max &File Size (In Bytes)", {19, 23, 76, 8}, kLabel},
+    {kStaticId, "Static", "Max &File Size", {19, 23, 76, 8}, kLabel},
     {IDC_MAXSIZE, "Edit", "0", {100, 21, 50, 12}, kBox},
     {IDC_SIZE_UNIT, "ComboBox", "bytes", {154, 21, 40, 13}, kList},
     {kStaticId, "Static", "&Preset", {19, 39, 76, 8}, kLabel},

@@ -106,6 +106,12 @@ const ReplaceCase kReplaces[] = {
      {"File_3.txt", "source.dat.sha256", "File_1.txt"},
      "File_1.txt and 2 other files of the split already exist in %F. Replace them?",
      IDYES},
+    {"APartAndOneOtherNo",
+     "source.dat",
+     false,
+     {"File_3.txt", "File_1.txt"},
+     "File_1.txt and 1 other file of the split already exist in %F. Replace them?",
+     IDNO},
     {"OnlyTheListNo",
      "source.dat",
      true,
@@ -213,6 +219,84 @@ TEST_P(SplitReplaceAskTest, AsksBeforeWritingAndNoLeavesEverythingAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitReplaceAskTest, ::testing::ValuesIn(kReplaces),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A split of more than a thousand files asks first, the count grouped as the
+// locale writes it; No writes nothing. A thousand asks nothing.
+struct ManyCase {
+  const char* name;
+  size_t parts;  // of one byte each
+  int answer;    // 0: no question comes
+};
+
+void PrintTo(const ManyCase& c, std::ostream* out) { *out << c.name; }
+
+class SplitManyFilesTest : public SplitReplaceTest,
+                           public ::testing::WithParamInterface<ManyCase> {};
+
+TEST_P(SplitManyFilesTest, AsksBeforeMoreThanAThousandFiles) {
+  const ManyCase& c = GetParam();
+  HWND window = nullptr;
+  bool yesNo = false;
+  std::vector<std::string> namesAtQuestion;
+  script.Then([&] {
+    window = viewer.m_hWnd;
+    ShowSource("source.dat", Letters(c.parts, 777));
+    if (c.answer != 0) {
+      boxes.AnswerNext([&](const CaughtBox& box) {
+        namesAtQuestion = NamesIn(dir.Path());
+        yesNo = ::GetDlgItem(box.hWnd, IDYES) != nullptr &&
+                ::GetDlgItem(box.hWnd, IDNO) != nullptr && ::GetDlgItem(box.hWnd, IDOK) == nullptr;
+        BoxCatcher::Press(box.hWnd, c.answer);
+      });
+    }
+    Split({Typed(IDC_MAXSIZE, "1"), Clicked(IDOK)});
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(60));
+  viewer.Reader().Close();
+  const size_t written = NamesIn(dir.Path()).size() - 1;
+  if (c.answer == 0) {
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(written, c.parts);
+    return;
+  }
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  ExpectBox(boxes.Boxes()[0],
+            "This split will write 1,001 files to " + FolderAsShown(dir.Path()) + ". Go on?",
+            window);
+  EXPECT_TRUE(yesNo) << "not a Yes/No box";
+  EXPECT_EQ(namesAtQuestion, std::vector<std::string>{"source.dat"}) << "written before the answer";
+  EXPECT_EQ(written, c.answer == IDYES ? c.parts : 0u);
+  if (c.answer == IDYES) {
+    EXPECT_EQ(ReadBytes(dir.File("File_1001.txt")), bytes.substr(1000));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SplitManyFilesTest,
+                         ::testing::Values(ManyCase{"AThousand", 1000, 0},
+                                           ManyCase{"AThousandAndOneYes", 1001, IDYES},
+                                           ManyCase{"AThousandAndOneNo", 1001, IDNO}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A part that would have the checksum list's name is found before anything
+// is written, and named.
+TEST_F(SplitReplaceTest, APartNamedLikeTheListIsRefusedBeforeAnythingIsWritten) {
+  HWND window = nullptr;
+  script.Then([&] {
+    window = viewer.m_hWnd;
+    ShowSource("src", Letters(kSourceSize, 54321));
+    Split({Typed(IDC_MAXSIZE, "10000"), Typed(IDC_MASK, "src.sha"), Typed(IDC_INCREMENTER, "256"),
+           Typed(IDC_EXTENSION, ""), Clicked(IDC_CHECKSUMS), Clicked(IDOK)});
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(15));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  ExpectBox(boxes.Boxes()[0],
+            "A part of this split would be named src.sha256, like its checksum list. Change the "
+            "mask or the extension.",
+            window);
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"src"});
+}
 
 // The folder named is the parts' own, not the source's.
 TEST_F(SplitReplaceTest, TheQuestionNamesThePartsFolder) {

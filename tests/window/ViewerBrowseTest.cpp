@@ -172,35 +172,59 @@ TEST_F(ViewerBrowseTest, CancelWithNoFileShownChangesNothing) {
   ExpectOnlyFileDialogs(1);
 }
 
-TEST_F(ViewerBrowseTest, MissingOrHeldFileKeepsTheOldFieldsAndNavigationDoesNothing) {
+// A chosen file that cannot be opened is said so, with its full path, and
+// the viewer then shows no file: nothing of the one shown before stays under
+// the path tried, the navigation shows nothing, Split has no file, and Cancel
+// in the dialog then opens nothing.
+TEST_F(ViewerBrowseTest, MissingOrHeldFileIsReportedAndTheViewerShowsNoFile) {
   const std::string shown = dir.File("shown.dat");
   const std::string held = dir.File("held.txt");
+  const std::string missing = dir.File("missing.txt");
   WriteBytes(shown, kFourBlocks);
   WriteBytes(held, "held by another program");
   HeldFile holder(held);
   ASSERT_TRUE(holder.IsHeld());
+  std::vector<CaughtBox> stops;
+  HWND window = nullptr;
   script.Then([&] {
+    window = viewer.m_hWnd;
     SetJump(4);
-    Open(shown);
-    Click(IDOK);
-    for (const std::string& chosen : {dir.File("missing.txt"), held}) {
+    for (const std::string& chosen : {missing, held}) {
       SCOPED_TRACE(chosen);
+      Open(shown);
+      Click(IDOK);
+      const size_t start = boxes.Boxes().size();
       Browse(chosen);
-      const ViewerFields expected{chosen, "bbbb", "4", "", "14", "8"};
-      EXPECT_EQ(Fields(), expected);
+      ASSERT_EQ(boxes.Boxes().size(), start + 2) << "no box after the dialog";
+      stops.push_back(boxes.Boxes()[start + 1]);
+      EXPECT_EQ(Fields(), (ViewerFields{chosen, "", "4", "", "0", "0"}));
+      EXPECT_EQ(TextOf(viewer.m_hWnd), "Plankview V2.0");
       Type(IDC_JUMPTO, "4");
       for (int id : {IDOK, IDC_BACK, IDC_BEGINNING, IDC_END, IDC_GO}) {
-        Type(IDC_DISPLAY, "bbbb");
         Click(id);
-        EXPECT_EQ(Text(IDC_DISPLAY), "bbbb") << "after command " << id;
-        EXPECT_EQ(Text(IDC_POSITION), "8") << "after command " << id;
+        EXPECT_EQ(Text(IDC_DISPLAY), "") << "after command " << id;
+        EXPECT_EQ(Text(IDC_POSITION), "0") << "after command " << id;
       }
       Type(IDC_JUMPTO, "");
+      Click(IDC_SPLIT);
+      ASSERT_EQ(boxes.Boxes().size(), start + 3);
+      EXPECT_EQ(boxes.Boxes().back().text,
+                "Please select a file to split before attempting to split it.");
+      BrowseAndCancel();
+      EXPECT_EQ(boxes.Boxes().size(), start + 4) << "a box after Cancel";
+      EXPECT_EQ(Fields(), (ViewerFields{chosen, "", "4", "", "0", "0"}));
     }
     Close();
   });
   Run();
-  ExpectOnlyFileDialogs(2);
+  ASSERT_EQ(stops.size(), 2u);
+  EXPECT_EQ(stops[0].text, missing + " was not found.");
+  EXPECT_EQ(stops[1].text, "A sharing violation occurred while accessing " + held + ".");
+  for (const CaughtBox& box : stops) {
+    EXPECT_EQ(box.caption, "viewer_tests");
+    EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_HAND));
+    EXPECT_EQ(box.owner, window);
+  }
 }
 
 TEST_F(ViewerBrowseTest, FolderOfTheChosenFileBecomesTheCurrentDirectory) {
@@ -322,7 +346,7 @@ TEST_F(ViewerBrowseTest, NamesInAnyScriptOpenAndSplitBesideThemselves) {
     expectedBoxes.push_back("Open");
     if (i == 0) continue;
     for (const std::string& stem : {std::string("File_"), mask}) {
-      expectedBoxes.push_back(stem + "1.txt and 1 other files of the split already exist in " +
+      expectedBoxes.push_back(stem + "1.txt and 1 other file of the split already exist in " +
                               FolderAsShown(folder) + ". Replace them?");
     }
   }

@@ -33,12 +33,12 @@ const std::vector<TemplateControl> kControls = {
      {7, 61, 418, 231},
      WS_TABSTOP | ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL},
     {IDC_BACK, "Button", "&Back", {61, 300, 50, 14}, kButton},
-    {IDC_END, "Button", "&End", {172, 300, 50, 14}, kButton},
+    {IDC_END, "Button", "En&d", {172, 300, 50, 14}, kButton},
     {IDC_BEGINNING, "Button", "Beg&inning", {7, 300, 50, 14}, kButton},
     {kStaticId, "Static", "Amount to &Jump (Per Next/Back)", {7, 26, 110, 8}, kLabel},
     {IDC_JUMP, "Edit", "2047", {125, 24, 61, 12}, kBox},
-    {IDC_SET, "Button", "&Set", {191, 23, 20, 14}, kButton},
-    {kStaticId, "Static", "Jump to &point (Now)", {7, 42, 64, 8}, kLabel},
+    {IDC_SET, "Button", "Se&t", {191, 23, 20, 14}, kButton},
+    {kStaticId, "Static", "J&ump to point (Now)", {7, 42, 64, 8}, kLabel},
     {IDC_JUMPTO, "Edit", "", {125, 40, 61, 12}, kBox},
     {IDC_GO, "Button", "&Go", {191, 39, 20, 14}, kButton},
     {IDC_FILESIZE_LABEL, "Static", "File Si&ze", {304, 10, 27, 8}, kLabel},
@@ -47,8 +47,8 @@ const std::vector<TemplateControl> kControls = {
     {IDC_POSITION, "Edit", "0", {357, 24, 68, 12}, kReadOnlyBox},
     // Between "End" and "Split File", the same size as its neighbours.
     {IDC_JOIN, "Button", "J&oin Files", {227, 300, 50, 14}, kButton},
-    {IDC_SPLIT, "Button", "Split &File", {282, 300, 50, 14}, kButton},
-    {IDC_HEX, "Button", "&Hex", {304, 42, 28, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_SPLIT, "Button", "S&plit File", {282, 300, 50, 14}, kButton},
+    {IDC_HEX, "Button", "H&ex", {304, 42, 28, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     {IDC_WRAP, "Button", "&Wrap", {336, 42, 32, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     // Empty until a block is shown.
     {IDC_ENCODING, "Static", "", {372, 43, 53, 8}, SS_LEFT | SS_NOPREFIX},
@@ -141,6 +141,7 @@ const Closer kClosers[] = {
     {"Exit", [](HWND v) { ::SendMessageA(::GetDlgItem(v, IDCANCEL), BM_CLICK, 0, 0); }},
     {"Esc", [](HWND) { PostKey(::GetFocus(), VK_ESCAPE); }},
     {"close box", [](HWND v) { ::PostMessageA(v, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"File Exit", [](HWND v) { ChooseMenuItem(v, "&File", "E&xit"); }},
 };
 
 class ViewerCloseTest : public ViewerTest, public ::testing::WithParamInterface<Closer> {};

@@ -88,36 +88,46 @@ TEST_F(ViewerDropTest, FirstDroppedFileOpensAsBrowseWouldOpenIt) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-// A folder or a missing file fails quietly, as choosing it would: the path box
-// shows it, the other boxes keep the file shown before, which is closed, and
-// the navigation does nothing.
-TEST_F(ViewerDropTest, FolderOrMissingFileIsAQuietFailedOpen) {
+// A folder or a missing file is said so with its full path, as choosing it
+// would be; the viewer then shows no file, only the path tried, the one
+// shown before closed, and the navigation shows nothing.
+TEST_F(ViewerDropTest, FolderOrMissingFileIsReportedAndTheViewerShowsNoFile) {
   const std::string shown = dir.File("shown.txt");
   WriteBytes(shown, "aaaabbbbcc");
   const std::string folder = other.File("folder");
   ASSERT_TRUE(::CreateDirectoryW(Wide(folder).c_str(), nullptr));
   const std::string missing = other.File("missing.txt");
+  HWND window = nullptr;
   script.Then([&] {
+    window = viewer.m_hWnd;
     SetJump(4);
-    Open(shown);
-    Click(IDOK);
     for (const std::string& dropped : {folder, missing}) {
       SCOPED_TRACE(dropped);
+      Open(shown);
+      Click(IDOK);
       ::SetCurrentDirectoryW(Wide(dir.Path()).c_str());
       Drop({dropped});
-      const ViewerFields expected{dropped, "bbbb", "4", "", "10", "8"};
-      EXPECT_EQ(Fields(), expected);
+      EXPECT_EQ(Fields(), (ViewerFields{dropped, "", "4", "", "0", "0"}));
+      EXPECT_EQ(TextOf(viewer.m_hWnd), "Plankview V2.0");
       EXPECT_TRUE(HeldFile(shown).IsHeld()) << "the file shown before is still open";
       EXPECT_EQ(CurrentDirectory(), other.Path());
       for (int id : {IDOK, IDC_END, IDC_BEGINNING}) {
         Click(id);
-        ExpectBlock("bbbb", 8);
+        ExpectBlock("", 0);
       }
     }
     Close();
   });
   Run();
-  EXPECT_TRUE(boxes.Boxes().empty());
+  std::vector<std::string> texts;
+  for (const CaughtBox& box : boxes.Boxes()) {
+    texts.push_back(box.text);
+    EXPECT_EQ(box.caption, "viewer_tests");
+    EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_HAND));
+    EXPECT_EQ(box.owner, window);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Access to " + folder + " was denied.",
+                                             missing + " was not found."}));
 }
 
 // A file with a long name in another script, deep in folders: past the 260

@@ -58,6 +58,34 @@ void ViewerTest::Open(const std::string& path) {
   viewer.Reader().Open(path);
 }
 
+namespace {
+
+std::string MenuText(HMENU menu, int position) {
+  char text[128] = {};
+  ::GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+}  // namespace
+
+UINT MenuItemOf(HWND window, const std::string& title, const std::string& item) {
+  HMENU bar = ::GetMenu(window);
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
+    if (MenuText(bar, i) != title) continue;
+    HMENU popup = ::GetSubMenu(bar, i);
+    for (int j = 0; j < ::GetMenuItemCount(popup); ++j) {
+      if (MenuText(popup, j) == item) return ::GetMenuItemID(popup, j);
+    }
+  }
+  return 0;
+}
+
+void ChooseMenuItem(HWND window, const std::string& title, const std::string& item) {
+  const UINT id = MenuItemOf(window, title, item);
+  EXPECT_NE(id, 0u) << "no item " << item << " under " << title;
+  if (id != 0) ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
 void ViewerTest::ExpectRangeMessage(const CaughtBox& box) const {
   EXPECT_EQ(box.text, "Please specify a range from 1 to 9999 when setting the jump.");
   EXPECT_EQ(box.caption, "viewer_tests");  // the executable's name

@@ -26,6 +26,12 @@ struct ViewerFields {
 };
 std::ostream& operator<<(std::ostream& out, const ViewerFields& fields);
 
+// The id of the window's menu-bar item, by its title and its text as shown
+// (letter and shortcut included); 0 when there is no such item.
+UINT MenuItemOf(HWND window, const std::string& title, const std::string& item);
+// Chooses the item, as a click on it does: its command, posted.
+void ChooseMenuItem(HWND window, const std::string& title, const std::string& item);
+
 class ViewerTest : public ::testing::Test {
  protected:
   // The open-file dialog moves the current directory; the next test gets back the old one.
@@ -47,6 +53,12 @@ class ViewerTest : public ::testing::Test {
   // Shows the file as a browse that chose it would, without the dialog.
   void Open(const std::string& path);
   void Close() { ::PostMessageA(viewer.m_hWnd, WM_COMMAND, IDCANCEL, 0); }
+  UINT MenuItem(const std::string& title, const std::string& item) const {
+    return MenuItemOf(viewer.m_hWnd, title, item);
+  }
+  void ChooseMenuItem(const std::string& title, const std::string& item) const {
+    ::ChooseMenuItem(viewer.m_hWnd, title, item);
+  }
 
   // The reader's range message: its text, caption, icon and owner.
   void ExpectRangeMessage(const CaughtBox& box) const;

@@ -191,11 +191,20 @@ TEST_F(ViewerWindowTest, CannotBeMadeSmallerThanItOpens) {
   script.Run(viewer);
 }
 
-// The letters of every label and button: each one once in the window, and
-// only "..." and the readouts (which show what the program fills in) without.
-TEST_F(ViewerWindowTest, EveryLabelAndButtonHasALetterOfItsOwn) {
+// The letter a text gives Alt (upper case), or 0 when it has none.
+char LetterOf(const std::string& text) {
+  const size_t mark = text.find('&');
+  if (mark == std::string::npos || mark + 1 >= text.size()) return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(text[mark + 1])));
+}
+
+// The letters of every label and button and of the menu bar's titles: each
+// one once in the window, and only "..." and the readouts (which show what
+// the program fills in) without.
+TEST_F(ViewerWindowTest, EveryLabelButtonAndMenuTitleHasALetterOfItsOwn) {
+  std::map<char, std::string> owners;
+  std::vector<std::string> titles;
   script.Then([&] {
-    std::map<char, std::string> owners;
     for (HWND child = ::GetWindow(viewer.m_hWnd, GW_CHILD); child != nullptr;
          child = ::GetWindow(child, GW_HWNDNEXT)) {
       const std::string klass = ClassOf(child);
@@ -203,22 +212,29 @@ TEST_F(ViewerWindowTest, EveryLabelAndButtonHasALetterOfItsOwn) {
       const bool readout = klass == "Static" && (style & SS_NOPREFIX);
       if ((klass != "Button" && klass != "Static") || readout) continue;
       const std::string text = TextOf(child);
-      const size_t mark = text.find('&');
       if (text == "...") {
-        EXPECT_EQ(mark, std::string::npos);
+        EXPECT_EQ(text.find('&'), std::string::npos);
         continue;
       }
-      ASSERT_NE(mark, std::string::npos) << '"' << text << "\" has no letter";
-      ASSERT_LT(mark + 1, text.size());
-      const char letter =
-          static_cast<char>(std::toupper(static_cast<unsigned char>(text[mark + 1])));
+      const char letter = LetterOf(text);
+      ASSERT_NE(letter, 0) << '"' << text << "\" has no letter";
       EXPECT_TRUE(owners.emplace(letter, text).second)
           << letter << " is both \"" << owners[letter] << "\" and \"" << text << '"';
     }
-    EXPECT_EQ(owners.size(), 16u);
+    HMENU bar = ::GetMenu(viewer.m_hWnd);
+    for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
+      char title[64] = {};
+      ::GetMenuStringA(bar, i, title, sizeof title, MF_BYPOSITION);
+      titles.push_back(title);
+      const char letter = LetterOf(title);
+      EXPECT_TRUE(owners.emplace(letter, title).second)
+          << letter << " is both \"" << owners[letter] << "\" and \"" << title << '"';
+    }
     Close();
   });
   script.Run(viewer);
+  EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&View", "&Search", "&Help"}));
+  EXPECT_EQ(owners.size(), 20u);
 }
 
 // Alt with a label's letter moves to the box it names, from wherever the focus is.
@@ -228,7 +244,7 @@ struct LabelKey {
 };
 
 const LabelKey kLabelKeys[] = {
-    {'L', IDC_PATH}, {'J', IDC_JUMP}, {'P', IDC_JUMPTO}, {'Z', IDC_FILESIZE}, {'C', IDC_POSITION},
+    {'L', IDC_PATH}, {'J', IDC_JUMP}, {'U', IDC_JUMPTO}, {'Z', IDC_FILESIZE}, {'C', IDC_POSITION},
 };
 
 TEST_F(ViewerWindowTest, AltAndALabelsLetterMovesToItsBox) {
@@ -259,8 +275,8 @@ struct ButtonKey {
 
 const ButtonKey kButtonKeys[] = {
     {'N', IDOK, 0, 0, nullptr},           {'B', IDC_BACK, IDOK, 0, nullptr},
-    {'E', IDC_END, 0, 0, nullptr},        {'I', IDC_BEGINNING, IDC_END, 0, nullptr},
-    {'G', IDC_GO, 0, IDC_JUMPTO, "5000"}, {'H', IDC_HEX, 0, 0, nullptr},
+    {'D', IDC_END, 0, 0, nullptr},        {'I', IDC_BEGINNING, IDC_END, 0, nullptr},
+    {'G', IDC_GO, 0, IDC_JUMPTO, "5000"}, {'E', IDC_HEX, 0, 0, nullptr},
     {'W', IDC_WRAP, 0, 0, nullptr},
 };
 
@@ -317,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, ViewerButtonKeyTest, ::testing::ValuesIn(kButt
                          [](const auto& info) { return std::string(1, info.param.letter); });
 
 // The buttons that open a box or a dialog, and Exit; and "..." by Ctrl+O.
-TEST_F(ViewerWindowTest, AltSFOAndXSetSplitJoinAndExitAndCtrlOBrowses) {
+TEST_F(ViewerWindowTest, AltTPOAndXSetSplitJoinAndExitAndCtrlOBrowses) {
   std::vector<std::string> seen;
   for (int i = 0; i < 2; ++i) {
     boxes.AnswerNext([&](const CaughtBox& box) {
@@ -334,11 +350,11 @@ TEST_F(ViewerWindowTest, AltSFOAndXSetSplitJoinAndExitAndCtrlOBrowses) {
   script.Then([&] {
     Type(IDC_JUMP, "0");
     ::SetFocus(Item(IDC_JUMP));
-    PostAltKey(::GetFocus(), 'S');
+    PostAltKey(::GetFocus(), 'T');
   });
   script.Then([&] {
     ::SetFocus(Item(IDC_JUMP));
-    PostAltKey(::GetFocus(), 'F');
+    PostAltKey(::GetFocus(), 'P');
   });
   script.Then([&] { PostAltKey(::GetFocus(), 'O'); });
   script.Then([&] {
