@@ -18,6 +18,7 @@ namespace {
 constexpr unsigned kReadFlags = CFile::modeRead | CFile::shareDenyWrite;
 // Names tried for the file the join writes before it is whole.
 constexpr unsigned kTemporaryTries = 100;
+constexpr char kTemporaryStem[] = "~plankview-join-";
 
 // An open that failed because the part is not there (any more).
 bool Vanished(const CFileException& error) {
@@ -86,7 +87,7 @@ class TemporaryOutput {
     const unsigned flags =
         CFile::modeCreate | CFile::modeWrite | (readBack ? CFile::shareDenyWrite : 0u);
     for (unsigned number = 1;; ++number) {
-      const CString name = "~plankview-join-" + std::to_string(number) + ".tmp";
+      const CString name = kTemporaryStem + std::to_string(number) + ".tmp";
       if (name == outputName) continue;
       const CString path = folder.empty() ? name : InFolder(folder, name);
       if (CFile::IdentityOf(path.c_str(), nullptr)) continue;
@@ -202,6 +203,31 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
   return outcome;
 }
 
+// Whether a file error is about the temporary file beside the output.
+bool IsTemporaryBeside(const CString& path, const CString& outputPath) {
+  const CString name = NameOf(path);
+  return name.compare(0, sizeof(kTemporaryStem) - 1, kTemporaryStem) == 0 &&
+         FolderOf(path) == FolderOf(CFile::FullPathFor(outputPath.c_str()));
+}
+
+JoinOutcome JoinInside(const JoinSet& set, const CString& outputPath, JobProgress& progress,
+                       const std::function<void()>& beforeEachHash);
+
+// The user chose the output's name and never sees the temporary one: a
+// failure to make, write or rename it is told by the chosen name.
+JoinOutcome JoinNamingTheOutput(const JoinSet& set, const CString& outputPath,
+                                JobProgress& progress,
+                                const std::function<void()>& beforeEachHash) {
+  try {
+    return JoinInside(set, outputPath, progress, beforeEachHash);
+  } catch (CFileException& error) {
+    if (IsTemporaryBeside(error.m_strFileName, outputPath)) {
+      error.m_strFileName = CFile::FullPathFor(outputPath.c_str());
+    }
+    throw;
+  }
+}
+
 JoinOutcome JoinInside(const JoinSet& set, const CString& outputPath, JobProgress& progress,
                        const std::function<void()>& beforeEachHash) {
   std::vector<CFile::Identity> identities;
@@ -232,7 +258,7 @@ JoinOutcome CFileJoiner::Join(const JoinSet& set, const CString& outputPath, Job
   // Unless the work gets to run.
   JoinOutcome outcome = Ended(JoinOutcome::Kind::cancelled);
   runner.Run([&](JobProgress& progress) {
-    outcome = JoinInside(set, outputPath, progress, m_beforeEachHash);
+    outcome = JoinNamingTheOutput(set, outputPath, progress, m_beforeEachHash);
   });
   return outcome;
 }

@@ -492,6 +492,29 @@ TEST(Joiner, AnOutputSomeoneHoldsIsAnErrorAndLeftAlone) {
   EXPECT_EQ(rig.Others({"joined.bin"}), Strings{}) << "left behind";
 }
 
+// The copy goes to a file of the join's own until it is whole, but a full
+// disk is told by the name the user chose, and nothing is left in its folder.
+TEST(Joiner, AFullDiskNamesTheChosenOutputAndLeavesNothing) {
+  const std::string full = SmallFileSystemDir();
+  if (full.empty()) GTEST_SKIP() << "PLANKVIEW_FULL_DIR names no small file system to fill";
+  JoinRig rig;
+  const std::string folder = full + PathSeparator() + "core-join-" +
+                             std::filesystem::path(rig.dir.Path()).filename().string();
+  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::path(folder)));
+  const std::string output = folder + PathSeparator() + "joined.bin";
+  bool thrown = false;
+  try {
+    rig.Join(true, output);
+  } catch (const CFileException& error) {
+    thrown = true;
+    EXPECT_EQ(error.m_cause, CFileException::diskFull);
+    EXPECT_EQ(PathAsOpened(error.m_strFileName), PathAsOpened(output));
+  }
+  EXPECT_TRUE(thrown) << "the join did not fail on a full disk";
+  EXPECT_EQ(NamesIn(folder), Strings{}) << "left behind";
+  std::filesystem::remove_all(std::filesystem::path(folder));
+}
+
 TEST(Joiner, APartSomeoneHoldsIsAnErrorBeforeAnythingIsWritten) {
   for (const bool byList : {true, false}) {
     SCOPED_TRACE(byList ? "by list" : "by name");
