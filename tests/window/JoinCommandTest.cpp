@@ -7,10 +7,13 @@
 // After windows.h, which it needs.
 #include <commdlg.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ImportPatch.h"
 #include "JobWatching.h"
+#include "ReadHold.h"
 #include "SplitTestSupport.h"
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
@@ -20,7 +23,20 @@
 
 namespace {
 
-constexpr uint64_t kGiB = 1ull << 30;
+constexpr uint64_t kPart = 16ull << 20;
+
+// The program's calls that tell Windows why it should not end the session yet.
+std::vector<std::string> g_reasons;  // "create TEXT" and "destroy"
+
+BOOL WINAPI ReasonCreateStandIn(HWND, LPCWSTR reason) {
+  g_reasons.push_back("create " + Utf8(reason));
+  return TRUE;
+}
+
+BOOL WINAPI ReasonDestroyStandIn(HWND) {
+  g_reasons.push_back("destroy");
+  return TRUE;
+}
 
 // The folder a file dialog shows.
 std::string FolderShownBy(HWND dialog) {
@@ -144,12 +160,35 @@ class JoinCommandTest : public ViewerTest {
 
   void Run() { script.Run(viewer, std::chrono::seconds(30)); }
 
+  // Holds the job's reads of the file at path (see ReadHold).
+  ReadHold& HoldReads(const std::string& path) {
+    reads.emplace(path);
+    EXPECT_TRUE(reads->Patched()) << "the reads of " << path << " cannot be held";
+    return *reads;
+  }
+  // Waits for the job to be held and its window to be up; null when either
+  // did not come.
+  HWND AwaitHeldWindow(CallHold& hold) const {
+    if (!hold.AwaitHeld()) {
+      ADD_FAILURE() << "the job never reached the held call";
+      return nullptr;
+    }
+    HWND progress = nullptr;
+    if (!WaitFor([&] { return (progress = ProgressWindowOf(uiThread)) != nullptr; })) {
+      ADD_FAILURE() << "no progress window while the job was held";
+    }
+    return progress;
+  }
+
   TempDir other;  // where the joined files go
   std::string whole;
   std::string offeredName, offeredFolder;
   ViewerFields before;
   HWND window = nullptr;
   DWORD uiThread = 0;
+  // Before the watcher, which uses them.
+  std::optional<ReadHold> reads;
+  std::optional<OpenHold> opens;
   Watcher watcher;
 };
 
@@ -437,28 +476,131 @@ TEST_F(JoinCommandTest, CancelInEitherDialogJoinsNothing) {
   EXPECT_EQ(NamesIn(other.Path()), std::vector<std::string>{"shown.txt"});
 }
 
-// A long join shows its progress window; Cancel there deletes the
-// incomplete output and says nothing. Sparse parts, found by name, so that
-// nothing is hashed.
+// A long join shows its progress window; Cancel there ends it without a
+// word, and nothing it wrote is left: neither under the chosen name, where
+// the old file stays as it was, nor beside it. Sparse parts, found by name,
+// so that nothing is hashed; the copy is held in the first part.
 TEST_F(JoinCommandTest, CancelInTheProgressWindowDeletesTheOutputQuietly) {
-  for (const std::string& name : PartNames(2)) MakeSizedFile(dir.File(name), 3 * kGiB);
+  for (const std::string& name : PartNames(2)) MakeSizedFile(dir.File(name), kPart);
+  const std::string newOutput = other.File("joined.bin");
+  const std::string oldOutput = other.File("old.bin");
+  WriteBytes(oldOutput, "an old file, longer than nothing");
+  ReadHold& held = HoldReads(dir.File("File_1.txt"));
+  struct Seen {
+    std::string caption, step;
+    HWND owner = nullptr;
+    bool cancelHandled = false;
+    bool newNameTaken = true;
+    std::string oldWhileUp;
+    std::vector<CaughtBox> endings;
+  } seen[2];
+  script.Then([&] {
+    ShowOwnFile();
+    for (int i = 0; i < 2; ++i) {
+      Seen& at = seen[i];
+      held.HoldAt(kPart / 2);
+      watcher.Start([&] {
+        HWND progress = AwaitHeldWindow(held);
+        if (progress == nullptr) return;
+        HWND stepBox = ::GetDlgItem(progress, IDC_PROGRESS_STEP);
+        WaitFor([&] { return !TextOf(stepBox).empty(); }, std::chrono::milliseconds(10000));
+        at.caption = TextOf(progress);
+        at.step = TextOf(stepBox);
+        at.owner = ::GetWindow(progress, GW_OWNER);
+        at.newNameTaken = FileExists(newOutput);
+        at.oldWhileUp = ReadBytes(oldOutput);
+        HWND cancel = ::GetDlgItem(progress, IDCANCEL);
+        const MessageHandled press(cancel, BM_CLICK, 0);
+        ::PostMessageW(cancel, BM_CLICK, 0, 0);
+        at.cancelHandled = press.Await();
+        held.Release();
+      });
+      at.endings = i == 0 ? Join(dir.File("File_1.txt"), newOutput)
+                          : Join(dir.File("File_2.txt"), oldOutput, true);
+      watcher.Finish();
+      ExpectViewUnchanged();
+    }
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(120));
+  for (const Seen& at : seen) {
+    EXPECT_EQ(at.caption, "Joining Files");
+    EXPECT_EQ(at.step, "Part 1 of 2: File_1.txt");
+    EXPECT_EQ(at.owner, window);
+    EXPECT_TRUE(at.cancelHandled) << "the press never reached Cancel";
+    EXPECT_FALSE(at.newNameTaken) << "a file under the new name before the join was whole";
+    EXPECT_EQ(at.oldWhileUp, "an old file, longer than nothing");
+    EXPECT_TRUE(at.endings.empty()) << "a cancelled join said something";
+  }
+  EXPECT_FALSE(held.GaveUp());
+  EXPECT_EQ(ReadBytes(oldOutput), "an old file, longer than nothing");
+  // No output, and nothing the join wrote on its way.
+  EXPECT_EQ(NamesIn(other.Path()), (std::vector<std::string>{"old.bin", "shown.txt"}));
+}
+
+// A join lets the session end: asked, it answers yes, and gives Windows no
+// reason to wait. When the session ends the join stops, and by the time the
+// viewer answers, what it wrote is gone and the file it would have replaced
+// is as it was; then the viewer closes without a word.
+TEST_F(JoinCommandTest, EndingTheSessionStopsAJoinAndDeletesItsOutputBeforeItAnswers) {
+  for (const std::string& name : PartNames(2)) MakeSizedFile(dir.File(name), kPart);
   const std::string output = other.File("joined.bin");
-  std::string caption, step;
-  HWND owner = nullptr;
-  bool outputWhileUp = false;
+  WriteBytes(output, "an old file, longer than nothing");
+  // The end of the session comes while the copy is held in the first part;
+  // the viewer's thread then waits for the join, and the hold gives way.
+  HoldReads(dir.File("File_1.txt")).HoldAt(kPart / 2);
+  g_reasons.clear();
+  ImportPatch create("ShutdownBlockReasonCreate", reinterpret_cast<void*>(&ReasonCreateStandIn));
+  ImportPatch destroy("ShutdownBlockReasonDestroy", reinterpret_cast<void*>(&ReasonDestroyStandIn));
+  LRESULT query = 0;
+  bool answered = false;
+  std::vector<std::string> namesAtAnswer;
+  std::string oldAtAnswer;
   std::vector<CaughtBox> endings;
   script.Then([&] {
     ShowOwnFile();
     watcher.Start([&] {
-      HWND progress = nullptr;
-      if (!WaitFor([&] { return (progress = ProgressWindowOf(uiThread)) != nullptr; })) return;
+      if (AwaitHeldWindow(*reads) == nullptr) return;
+      query = ::SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+      ::SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+      answered = true;
+      namesAtAnswer = NamesIn(other.Path());
+      oldAtAnswer = ReadBytes(output);
+    });
+    endings = Join(dir.File("File_1.txt"), output, true);
+  });
+  EXPECT_EQ(script.Run(viewer, std::chrono::seconds(120)), IDCANCEL);
+  watcher.Finish();
+  ASSERT_TRUE(answered) << "the session's end never reached the viewer";
+  EXPECT_NE(query, 0) << "the join kept the session from ending";
+  EXPECT_EQ(namesAtAnswer, (std::vector<std::string>{"joined.bin", "shown.txt"}));
+  EXPECT_EQ(oldAtAnswer, "an old file, longer than nothing");
+  EXPECT_TRUE(g_reasons.empty()) << "the join asked Windows to wait";
+  EXPECT_TRUE(endings.empty()) << "a join stopped by the session's end said something";
+  EXPECT_EQ(ReadBytes(output), "an old file, longer than nothing");
+}
+
+// A join of many parts says in its window which part it checks before the
+// copy, its counts grouped as the locale writes them; held there, the join
+// then goes on to its end.
+TEST_F(JoinCommandTest, ManyPartsSayWhichOneIsCheckedBeforeTheCopy) {
+  WriteParts(PartNames(2000), 10);
+  const std::string output = other.File("joined.txt");
+  opens.emplace(dir.File("File_1234.txt"));
+  ASSERT_TRUE(opens->Patched()) << "the opens of the part cannot be held";
+  const std::string expectedStep = "Checking part 1,234 of 2,000: File_1234.txt";
+  std::string caption, step;
+  std::vector<CaughtBox> endings;
+  script.Then([&] {
+    ShowOwnFile();
+    watcher.Start([&] {
+      HWND progress = AwaitHeldWindow(*opens);
+      if (progress == nullptr) return;
       HWND stepBox = ::GetDlgItem(progress, IDC_PROGRESS_STEP);
-      WaitFor([&] { return !TextOf(stepBox).empty(); }, std::chrono::milliseconds(5000));
+      WaitFor([&] { return TextOf(stepBox) == expectedStep; }, std::chrono::milliseconds(10000));
       caption = TextOf(progress);
       step = TextOf(stepBox);
-      owner = ::GetWindow(progress, GW_OWNER);
-      outputWhileUp = FileExists(output);
-      ::PostMessageW(::GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
+      opens->Release();
     });
     endings = Join(dir.File("File_1.txt"), output);
     watcher.Finish();
@@ -467,11 +609,11 @@ TEST_F(JoinCommandTest, CancelInTheProgressWindowDeletesTheOutputQuietly) {
   });
   script.Run(viewer, std::chrono::seconds(120));
   EXPECT_EQ(caption, "Joining Files");
-  EXPECT_EQ(step, "Part 1 of 2: File_1.txt");
-  EXPECT_EQ(owner, window);
-  EXPECT_TRUE(outputWhileUp);
-  EXPECT_TRUE(endings.empty()) << "a cancelled join said something";
-  EXPECT_FALSE(FileExists(output)) << "the incomplete output was left";
+  EXPECT_EQ(step, expectedStep);
+  EXPECT_FALSE(opens->GaveUp());
+  ASSERT_EQ(endings.size(), 1u);
+  ExpectBox(endings[0], "Joined 2,000 parts into " + output + ".", IDI_INFORMATION);
+  EXPECT_TRUE(ReadBytes(output) == whole) << "the joined file is not the source";
 }
 
 // A disk that fills up ends the join with the framework's file-error box,

@@ -10,6 +10,8 @@ namespace {
 constexpr auto kLongestHold = std::chrono::seconds(90);
 
 using ReadFileFn = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+using CreateFileFn = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
+                                     HANDLE);
 using WaitFn = DWORD(WINAPI*)(HANDLE, DWORD);
 
 // The system's own functions, which the stand-ins call on to.
@@ -19,16 +21,99 @@ Fn SystemFunction(const char* name) {
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), name)));
 }
 const ReadFileFn g_readFile = SystemFunction<ReadFileFn>("ReadFile");
+const CreateFileFn g_createFile = SystemFunction<CreateFileFn>("CreateFileW");
 const WaitFn g_wait = SystemFunction<WaitFn>("WaitForSingleObject");
 
-std::atomic<ReadHold*> g_hold{nullptr};
-std::atomic<int> g_inside{0};  // stand-in calls that may still reach the hold
+std::atomic<ReadHold*> g_readHold{nullptr};
+std::atomic<OpenHold*> g_openHold{nullptr};
+std::atomic<int> g_inside{0};  // stand-in calls that may still reach a hold
+
+// Until the last stand-in call that may reach it has left.
+void AwaitNoneInside() {
+  while (g_inside != 0) ::Sleep(1);
+}
+
+// A path as the file calls may be given it, without the \\?\ that lifts the length limit.
+std::wstring WithoutLongPrefix(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  wchar_t full[32768] = {};
+  const DWORD length = ::GetFullPathNameW(path.c_str(), 32768, full, nullptr);
+  return length == 0 || length >= 32768 ? path : std::wstring(full, length);
+}
 
 }  // namespace
 
+DWORD WINAPI CallHold::WaitGivingWay(HANDLE handle, DWORD milliseconds) {
+  ++g_inside;
+  if (milliseconds == INFINITE) {
+    if (CallHold* hold = g_readHold.load()) hold->GiveWayTo(handle);
+    if (CallHold* hold = g_openHold.load()) hold->GiveWayTo(handle);
+  }
+  --g_inside;
+  return g_wait(handle, milliseconds);
+}
+
+CallHold::CallHold() : m_windowThread(::GetCurrentThreadId()) {}
+
+bool CallHold::AwaitHeld(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, limit, [&] { return m_held; });
+}
+
+void CallHold::Release() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_held) return;
+    m_held = false;
+    ++m_releases;
+  }
+  m_changed.notify_all();
+}
+
+bool CallHold::GaveUp() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_gaveUp;
+}
+
+void CallHold::HoldHere(std::unique_lock<std::mutex>& lock) {
+  m_held = true;
+  const uint64_t release = m_releases + 1;
+  m_changed.notify_all();
+  if (!m_changed.wait_for(lock, kLongestHold, [&] { return m_closing || m_releases >= release; })) {
+    m_gaveUp = true;
+    m_held = false;
+    ++m_releases;
+  }
+}
+
+void CallHold::Close() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closing = true;
+  }
+  m_changed.notify_all();
+}
+
+void CallHold::GiveWayTo(HANDLE handle) {
+  if (::GetCurrentThreadId() != m_windowThread) return;
+  const DWORD thread = ::GetThreadId(handle);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // The window's thread waits for the thread that calls: a hold now, or
+    // one to come, would stop both for good.
+    if (thread == 0 || thread != m_caller) return;
+    Disarm();
+  }
+  Release();
+}
+
 ReadHold::ReadHold(const std::string& path)
-    : m_windowThread(::GetCurrentThreadId()),
-      m_read("ReadFile", reinterpret_cast<void*>(&HeldReadFile), "kernel32.dll"),
+    : m_read("ReadFile", reinterpret_cast<void*>(&HeldReadFile), "kernel32.dll"),
       m_wait("WaitForSingleObject", reinterpret_cast<void*>(&WaitGivingWay), "kernel32.dll") {
   HANDLE file =
       ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -37,17 +122,13 @@ ReadHold::ReadHold(const std::string& path)
     m_known = ::GetFileInformationByHandle(file, &m_identity) != FALSE;
     ::CloseHandle(file);
   }
-  g_hold = this;
+  g_readHold = this;
 }
 
 ReadHold::~ReadHold() {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_closing = true;
-  }
-  m_changed.notify_all();
-  g_hold = nullptr;
-  while (g_inside != 0) ::Sleep(1);
+  Close();
+  g_readHold = nullptr;
+  AwaitNoneInside();
 }
 
 bool ReadHold::Patched() const { return m_read.Patched() && m_wait.Patched() && m_known; }
@@ -57,24 +138,9 @@ void ReadHold::HoldAt(uint64_t at) {
   m_holdAt = at;
 }
 
-bool ReadHold::AwaitHeld(std::chrono::milliseconds limit) {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  return m_changed.wait_for(lock, limit, [&] { return m_held; });
-}
-
 uint64_t ReadHold::HeldAt() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_heldAt;
-}
-
-void ReadHold::Release() {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_held) return;
-    m_held = false;
-    ++m_releases;
-  }
-  m_changed.notify_all();
 }
 
 bool ReadHold::MoveTo(uint64_t next) {
@@ -88,25 +154,12 @@ uint64_t ReadHold::Reads() {
   return m_reads;
 }
 
-bool ReadHold::GaveUp() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_gaveUp;
-}
-
 BOOL WINAPI ReadHold::HeldReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got,
                                    LPOVERLAPPED overlapped) {
   ++g_inside;
-  if (ReadHold* hold = g_hold) hold->BeforeRead(file, count, overlapped);
+  if (ReadHold* hold = g_readHold) hold->BeforeRead(file, count, overlapped);
   --g_inside;
   return g_readFile(file, buffer, count, got, overlapped);
-}
-
-DWORD WINAPI ReadHold::WaitGivingWay(HANDLE handle, DWORD milliseconds) {
-  ++g_inside;
-  ReadHold* hold = g_hold;
-  if (hold != nullptr && milliseconds == INFINITE) hold->GiveWayTo(handle);
-  --g_inside;
-  return g_wait(handle, milliseconds);
 }
 
 bool ReadHold::IsTheFile(HANDLE file) const {
@@ -129,29 +182,47 @@ void ReadHold::BeforeRead(HANDLE file, DWORD count, LPOVERLAPPED overlapped) {
   }
   std::unique_lock<std::mutex> lock(m_mutex);
   ++m_reads;
-  m_reader = ::GetCurrentThreadId();
+  m_caller = ::GetCurrentThreadId();
   if (m_closing || m_holdAt == kNowhere || at + count <= m_holdAt) return;
   m_holdAt = kNowhere;
-  m_held = true;
   m_heldAt = at;
-  const uint64_t release = m_releases + 1;
-  m_changed.notify_all();
-  if (!m_changed.wait_for(lock, kLongestHold, [&] { return m_closing || m_releases >= release; })) {
-    m_gaveUp = true;
-    m_held = false;
-    ++m_releases;
-  }
+  HoldHere(lock);
 }
 
-void ReadHold::GiveWayTo(HANDLE handle) {
-  if (::GetCurrentThreadId() != m_windowThread) return;
-  const DWORD thread = ::GetThreadId(handle);
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    // The window's thread waits for the thread that reads: a hold now, or
-    // one to come, would stop both for good.
-    if (thread == 0 || thread != m_reader) return;
-    m_holdAt = kNowhere;
-  }
-  Release();
+void ReadHold::Disarm() { m_holdAt = kNowhere; }
+
+OpenHold::OpenHold(const std::string& path)
+    : m_path(FullPath(Wide(path))),
+      m_open("CreateFileW", reinterpret_cast<void*>(&HeldCreateFile), "kernel32.dll"),
+      m_wait("WaitForSingleObject", reinterpret_cast<void*>(&WaitGivingWay), "kernel32.dll") {
+  g_openHold = this;
 }
+
+OpenHold::~OpenHold() {
+  Close();
+  g_openHold = nullptr;
+  AwaitNoneInside();
+}
+
+bool OpenHold::Patched() const { return m_open.Patched() && m_wait.Patched(); }
+
+HANDLE WINAPI OpenHold::HeldCreateFile(LPCWSTR name, DWORD access, DWORD share,
+                                       LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                       DWORD flags, HANDLE model) {
+  ++g_inside;
+  if (OpenHold* hold = g_openHold) hold->BeforeOpen(name);
+  --g_inside;
+  return g_createFile(name, access, share, security, disposition, flags, model);
+}
+
+void OpenHold::BeforeOpen(LPCWSTR name) {
+  if (name == nullptr || ::GetCurrentThreadId() == m_windowThread) return;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_caller = ::GetCurrentThreadId();
+  if (m_closing || !m_armed) return;
+  if (::lstrcmpiW(FullPath(WithoutLongPrefix(name)).c_str(), m_path.c_str()) != 0) return;
+  m_armed = false;
+  HoldHere(lock);
+}
+
+void OpenHold::Disarm() { m_armed = false; }
