@@ -8,7 +8,11 @@
 // its messages for 5 s, what Windows marks "(Not Responding)"), and reads the
 // step line of any progress window the program shows.
 //
-//   window_join_bench PLANKVIEW_EXE PART OUTPUT
+//   window_join_bench PLANKVIEW_EXE PART OUTPUT [--browse]
+//
+// --browse takes the open dialog into PART's folder first, as a user goes
+// there, so that the platform's dialog lists that folder before PART is
+// chosen: the open dialog's step then shows what the listing costs.
 //
 // Prints, on success:
 //   mode=window-join seconds=S choose_seconds=C join_seconds=J save_dialog_seconds=D
@@ -257,7 +261,7 @@ int Fail(const char* what, DWORD process) {
   return 1;
 }
 
-int Run(const std::string& exe, const std::string& part, const std::string& output) {
+int Run(const std::string& exe, const std::string& part, const std::string& output, bool browse) {
   Program program;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -313,6 +317,12 @@ int Run(const std::string& exe, const std::string& part, const std::string& outp
                  reinterpret_cast<LPARAM>(::GetDlgItem(viewer, IDC_JOIN)));
   HWND open = WaitFor([&] { return fileDialog(nullptr); }, kDialogLimit);
   if (open == nullptr) return Fail("Join Files opened no file dialog", process);
+  if (browse) {
+    // The part's full path next: whatever the folder step did, it chooses
+    // the part once the dialog has taken it.
+    bench::TypeFileName(open, part.substr(0, part.find_last_of('\\') + 1));
+    ::PostMessageA(open, WM_COMMAND, IDOK, 0);
+  }
   if (!ChooseIn(open, part)) return Fail("the open dialog did not take the part", process);
   const Clock::time_point chosen = Clock::now();
   sampler.phase = choosing;
@@ -386,9 +396,10 @@ int Run(const std::string& exe, const std::string& part, const std::string& outp
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: window_join_bench PLANKVIEW_EXE PART OUTPUT\n");
+  const bool browse = argc == 5 && std::string(argv[4]) == "--browse";
+  if (argc != 4 && !browse) {
+    std::fprintf(stderr, "usage: window_join_bench PLANKVIEW_EXE PART OUTPUT [--browse]\n");
     return 2;
   }
-  return Run(argv[1], argv[2], argv[3]);
+  return Run(argv[1], argv[2], argv[3], browse);
 }
