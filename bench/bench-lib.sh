@@ -120,6 +120,15 @@ check_content() {
     || die "$what: parts differ from the source"
 }
 
+# The joined file ($out/joined) must be the source: its size every run, its
+# bytes on the first.
+check_joined() {
+  local what=$1 size
+  size=$(stat -c %s "$out/joined") || die "$what: no joined file"
+  [ "$size" -eq "$source_bytes" ] || die "$what: joined $size bytes, not $source_bytes"
+  if [ "$run" -eq 1 ]; then cmp -s "$out/joined" "$src" || die "$what: joined file differs"; fi
+}
+
 max() { if [ "$1" -gt "$2" ]; then echo "$1"; else echo "$2"; fi; }
 
 # --- figures: every run of each kept, the best one reported -----------------
