@@ -19,6 +19,11 @@ constexpr unsigned kReadFlags = CFile::modeRead | CFile::shareDenyWrite;
 // Names tried for the file the join writes before it is whole.
 constexpr unsigned kTemporaryTries = 100;
 constexpr char kTemporaryStem[] = "~plankview-join-";
+// Pieces waiting for their hash, at most. Past it a part is hashed from the
+// join's own file, read back from the system's cache on the hashing threads:
+// fresh memory for a larger backlog costs the copy more to touch than the
+// read-back costs the hashing.
+constexpr uint64_t kHashBacklog = uint64_t{8} << 20;
 
 // An open that failed because the part is not there (any more).
 bool Vanished(const CFileException& error) {
@@ -84,8 +89,11 @@ class TemporaryOutput {
   TemporaryOutput(const CString& outputPath, bool readBack) {
     const CString folder = FolderOf(outputPath);
     const CString outputName = NameOf(outputPath);
-    const unsigned flags =
-        CFile::modeCreate | CFile::modeWrite | (readBack ? CFile::shareDenyWrite : 0u);
+    // Opened without truncating: the name is new, and under Wine a file
+    // created to be truncated writes far slower (0.31 s against 0.18 s for
+    // 900 MiB). A file that came meanwhile is someone else's, left alone.
+    const unsigned flags = CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
+                           (readBack ? CFile::shareDenyWrite : 0u);
     for (unsigned number = 1;; ++number) {
       const CString name = kTemporaryStem + std::to_string(number) + ".tmp";
       if (name == outputName) continue;
@@ -93,8 +101,12 @@ class TemporaryOutput {
       if (CFile::IdentityOf(path.c_str(), nullptr)) continue;
       CFileException error;
       if (m_file.Open(path.c_str(), flags, &error)) {
-        m_path = m_file.GetFilePath();
-        return;
+        if (m_file.GetLength() == 0) {
+          m_path = m_file.GetFilePath();
+          return;
+        }
+        m_file.Abort();
+        continue;
       }
       // Taken meanwhile by another join, or something there that is no file.
       const bool taken = error.m_cause == CFileException::sharingViolation ||
@@ -145,7 +157,7 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
   const bool checking = !set.hashes.empty();
   std::optional<PartHasher> hasher;
   if (checking) {
-    hasher.emplace(count);
+    hasher.emplace(count, kHashBacklog);
     hasher->ReadBackFrom(output);
     if (beforeEachHash) hasher->BeforeEachPiece(beforeEachHash);
   }
