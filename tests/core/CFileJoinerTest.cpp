@@ -37,9 +37,6 @@ std::string HexOf(const std::string& bytes) {
 // say of the test's own as each part starts and at each Advance.
 class JoinProgress : public RecordingProgress {
  public:
-  void BeginCheck(uint64_t number, uint64_t count, const CString& name) override {
-    log.push_back("check " + std::to_string(number) + " of " + std::to_string(count) + ": " + name);
-  }
   void BeginPart(uint64_t number, uint64_t count, const CString& name) override {
     RecordingProgress::BeginPart(number, count, name);
     if (onPart) onPart(number);
@@ -58,16 +55,7 @@ class JoinProgress : public RecordingProgress {
 class JoinRunner : public JobRunner {
  public:
   bool Run(const std::function<void(JobProgress&)>& work) override {
-    std::exception_ptr error;
-    std::thread worker([&] {
-      try {
-        work(progress);
-      } catch (...) {
-        error = std::current_exception();
-      }
-    });
-    worker.join();
-    if (error) std::rethrow_exception(error);
+    RunOnAThreadOfItsOwn(work, progress);
     return !progress.stopped && !stopAfterwards;
   }
 

@@ -39,21 +39,33 @@ class RecordingProgress : public JobProgress {
   std::vector<uint64_t> advances;
 };
 
+// Runs work on a thread of its own while the caller waits, as the window runs
+// a job; what it throws is thrown again here.
+inline void RunOnAThreadOfItsOwn(const std::function<void(JobProgress&)>& work,
+                                 JobProgress& progress) {
+  std::exception_ptr error;
+  std::thread worker([&] {
+    try {
+      work(progress);
+    } catch (...) {
+      error = std::current_exception();
+    }
+  });
+  worker.join();
+  if (error) std::rethrow_exception(error);
+}
+
 class RecordingRunner : public JobRunner {
  public:
   bool Run(const std::function<void(JobProgress&)>& work) override {
     if (events) events->push_back("job begins");
-    std::exception_ptr error;
-    std::thread worker([&] {
-      try {
-        work(progress);
-      } catch (...) {
-        error = std::current_exception();
+    struct EndNoted {
+      std::vector<std::string>* events;
+      ~EndNoted() {
+        if (events) events->push_back("job ends");
       }
-    });
-    worker.join();
-    if (events) events->push_back("job ends");
-    if (error) std::rethrow_exception(error);
+    } endNoted{events};
+    RunOnAThreadOfItsOwn(work, progress);
     return !progress.stopped && !stopAfterwards;
   }
 
