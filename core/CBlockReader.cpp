@@ -156,6 +156,18 @@ bool CBlockReader::Open(const CString& path, CFileException* error) {
   return true;
 }
 
+void CBlockReader::ShowNothing() {
+  Close();
+  m_owner.PullFields();
+  m_displayText.clear();
+  m_encoding.clear();
+  m_shownBytes.clear();
+  m_measuredSize = 0;
+  m_fileSize = 0;
+  m_position = 0;
+  m_owner.PushFields();
+}
+
 void CBlockReader::Close() {
   // Nothing was written through this handle, so a failing close loses nothing.
   m_file.Abort();

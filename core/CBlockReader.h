@@ -40,6 +40,9 @@ class CBlockReader {
   // and the cause in *error when given.
   bool Open(const CString& path, CFileException* error = nullptr);
   void Close();
+  // After an open that failed: shows no file (no block, no encoding, size and
+  // position 0), so that nothing of the file shown before stays on screen.
+  void ShowNothing();
 
   void Next();
   void Back();

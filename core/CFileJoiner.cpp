@@ -223,24 +223,6 @@ bool IsTemporaryBeside(const CString& path, const CString& outputPath) {
 }
 
 JoinOutcome JoinInside(const JoinSet& set, const CString& outputPath, JobProgress& progress,
-                       const std::function<void()>& beforeEachHash);
-
-// The user chose the output's name and never sees the temporary one: a
-// failure to make, write or rename it is told by the chosen name.
-JoinOutcome JoinNamingTheOutput(const JoinSet& set, const CString& outputPath,
-                                JobProgress& progress,
-                                const std::function<void()>& beforeEachHash) {
-  try {
-    return JoinInside(set, outputPath, progress, beforeEachHash);
-  } catch (CFileException& error) {
-    if (IsTemporaryBeside(error.m_strFileName, outputPath)) {
-      error.m_strFileName = CFile::FullPathFor(outputPath.c_str());
-    }
-    throw;
-  }
-}
-
-JoinOutcome JoinInside(const JoinSet& set, const CString& outputPath, JobProgress& progress,
                        const std::function<void()>& beforeEachHash) {
   std::vector<CFile::Identity> identities;
   uint64_t total = 0;
@@ -256,6 +238,21 @@ JoinOutcome JoinInside(const JoinSet& set, const CString& outputPath, JobProgres
     output.Discard();
   }
   return outcome;
+}
+
+// The user chose the output's name and never sees the temporary one: a
+// failure to make, write or rename it is told by the chosen name.
+JoinOutcome JoinNamingTheOutput(const JoinSet& set, const CString& outputPath,
+                                JobProgress& progress,
+                                const std::function<void()>& beforeEachHash) {
+  try {
+    return JoinInside(set, outputPath, progress, beforeEachHash);
+  } catch (CFileException& error) {
+    if (IsTemporaryBeside(error.m_strFileName, outputPath)) {
+      error.m_strFileName = CFile::FullPathFor(outputPath.c_str());
+    }
+    throw;
+  }
 }
 
 }  // namespace

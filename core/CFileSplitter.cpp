@@ -153,7 +153,7 @@ bool CFileSplitter::NamesAPartLikeTheList(const SplitOptions& options, uint64_t 
   if (number == 0 || number > count) return false;
   // The number gives the list's name; the part must also be in its folder.
   const CString part = CFile::FullPathFor(options.OutputName(number).c_str());
-  if (!SplitOptions::SameName(part, list)) return false;
+  if (!SameName(part, list)) return false;
   m_owner.ShowNamedMessage(UserMessage::partNamedLikeList, NameOf(part));
   return true;
 }

@@ -23,18 +23,6 @@ constexpr size_t kListEndingLength = sizeof(kListEnding) - 1;
 constexpr uint64_t kMaxListBytes = 16u << 20;
 constexpr size_t kHexDigits = 64;
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-CString Folded(const CString& text) {
-  CString folded = text;
-  std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
-  return folded;
-}
-
-// Windows compares file names without case; ASCII folding covers the names
-// a split writes.
-bool SameName(const CString& a, const CString& b) { return Folded(a) == Folded(b); }
-
 bool EndsWithFolded(const CString& text, const CString& ending) {
   return text.size() >= ending.size() && SameName(text.substr(text.size() - ending.size()), ending);
 }
@@ -152,7 +140,7 @@ bool ReadListLine(std::string line, std::string* hash, std::string* name) {
     written = line.substr(kHexDigits + 2);
   }
   if (!std::all_of(hash->begin(), hash->end(), IsHexDigit)) return false;
-  std::transform(hash->begin(), hash->end(), hash->begin(), FoldAscii);
+  *hash = FoldedName(*hash);
   if (escaped) {
     if (!Unescape(written, name)) return false;
   } else {
@@ -178,7 +166,7 @@ bool ReadList(const std::string& text, bool cut, std::vector<std::string>* hashe
     if (IsSkipped(line)) return true;
     std::string hash, name;
     // A split names each part once; a list that repeats one is not a split's.
-    readable = ReadListLine(line, &hash, &name) && foldedNames.insert(Folded(name)).second;
+    readable = ReadListLine(line, &hash, &name) && foldedNames.insert(FoldedName(name)).second;
     if (!readable) return false;
     readHashes.push_back(std::move(hash));
     readNames.push_back(std::move(name));
@@ -203,10 +191,10 @@ bool ReadList(const std::string& text, bool cut, std::vector<std::string>* hashe
 // line holds the name after its start, a blank, '*' or '(', and ends there
 // or with ')' after it (without ASCII case).
 bool TextNames(const std::string& text, const CString& name) {
-  const CString wanted = Folded(name);
+  const CString wanted = FoldedName(name);
   bool named = false;
   ForEachLine(text, [&](const std::string& line) {
-    const CString folded = Folded(line);
+    const CString folded = FoldedName(line);
     for (size_t at = folded.find(wanted); at != CString::npos && !named;
          at = folded.find(wanted, at + 1)) {
       const size_t after = at + wanted.size();
@@ -291,7 +279,7 @@ std::vector<CString> ListsBeside(const Place& where, const std::vector<CString>&
     if (EndsWithFolded(name, kListEnding) && !SameName(name, where.name)) lists.push_back(name);
   }
   std::sort(lists.begin(), lists.end(), [](const CString& a, const CString& b) {
-    const CString foldedA = Folded(a), foldedB = Folded(b);
+    const CString foldedA = FoldedName(a), foldedB = FoldedName(b);
     return foldedA != foldedB ? foldedA < foldedB : a < b;
   });
   return lists;
@@ -327,13 +315,13 @@ bool FindListBeside(const Place& where, const std::vector<CString>& folderNames,
 class FolderNames {
  public:
   explicit FolderNames(const std::vector<CString>& names) : m_exact(names.begin(), names.end()) {
-    for (const CString& name : names) m_folded.emplace(Folded(name), name);
+    for (const CString& name : names) m_folded.emplace(FoldedName(name), name);
   }
   // The name on disk, or null.
   const CString* Find(const CString& name) const {
     const auto exact = m_exact.find(name);
     if (exact != m_exact.end()) return &*exact;
-    const auto folded = m_folded.find(Folded(name));
+    const auto folded = m_folded.find(FoldedName(name));
     return folded == m_folded.end() ? nullptr : &folded->second;
   }
   bool Has(const CString& name) const { return Find(name) != nullptr; }
@@ -473,11 +461,11 @@ void ConsiderOwnNames(const std::vector<CString>& folderNames, const CString& pr
                       std::optional<NamedRun>* best) {
   uint64_t chosenNumber = 0;
   if (!CanonicalNumber(digits, &chosenNumber)) return;
-  const CString prefix = Folded(prefixAsChosen), suffix = Folded(suffixAsChosen);
+  const CString prefix = FoldedName(prefixAsChosen), suffix = FoldedName(suffixAsChosen);
   std::unordered_map<uint64_t, CString> byNumber;
   for (const CString& name : folderNames) {
     if (name.size() <= prefix.size() + suffix.size()) continue;
-    const CString folded = Folded(name);
+    const CString folded = FoldedName(name);
     if (folded.compare(0, prefix.size(), prefix) != 0 ||
         folded.compare(folded.size() - suffix.size(), suffix.size(), suffix) != 0) {
       continue;

@@ -40,3 +40,15 @@ CString InFolder(const CString& folder, const CString& name) {
   if (folder.empty()) return name;
   return IsSeparator(folder.back()) ? folder + name : folder + separator + name;
 }
+
+CString FoldedName(const CString& name) {
+  CString folded = name;
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+bool SameName(const CString& a, const CString& b) {
+  return a.size() == b.size() && FoldedName(a) == FoldedName(b);
+}

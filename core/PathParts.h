@@ -16,3 +16,9 @@ CString FolderOf(const CString& path);
 CString FolderOrRoot(const CString& path);
 // name in folder (as either of the above gives it, or empty for none).
 CString InFolder(const CString& folder, const CString& name);
+
+// The name with ASCII upper case folded to lower case: Windows compares file
+// names without case, and ASCII covers the names a split writes.
+CString FoldedName(const CString& name);
+// Whether two names (or paths) are one as Windows compares file names.
+bool SameName(const CString& a, const CString& b);

@@ -6,15 +6,6 @@
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameFolded(const char* a, const char* b, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // Windows drops the dots and spaces that end a name.
 CString WithoutTrailingDots(CString name) {
   while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
@@ -50,10 +41,6 @@ CString SplitOptions::OutputName(uint64_t k) const {
   return name;
 }
 
-bool SplitOptions::SameName(const CString& a, const CString& b) {
-  return a.size() == b.size() && SameFolded(a.data(), b.data(), a.size());
-}
-
 uint64_t SplitOptions::NumberNamed(const CString& name) const {
   // An extension with a folder in it names every part alike.
   if (LastSeparator(extension) != CString::npos) {
@@ -63,9 +50,8 @@ uint64_t SplitOptions::NumberNamed(const CString& name) const {
   // Else the name is the mask's last part, the number and the extension.
   const CString head = NameOf(mask);
   const CString tail = WithoutTrailingDots(extension);
-  if (name.size() <= head.size() + tail.size() ||
-      !SameFolded(name.data(), head.data(), head.size()) ||
-      !SameFolded(name.data() + name.size() - tail.size(), tail.data(), tail.size())) {
+  if (name.size() <= head.size() + tail.size() || !SameName(name.substr(0, head.size()), head) ||
+      !SameName(name.substr(name.size() - tail.size()), tail)) {
     return 0;
   }
   CString digits = name.substr(head.size(), name.size() - head.size() - tail.size());

@@ -39,7 +39,4 @@ struct SplitOptions {
   // holds one, which gives every part one name (k is then 1). Worked out, not
   // looked for, so it costs nothing however many parts there are.
   uint64_t NumberNamed(const CString& name) const;
-  // Whether two names (or paths) are one as Windows compares file names,
-  // without ASCII case (which covers the names a split writes).
-  static bool SameName(const CString& a, const CString& b);
 };

@@ -118,12 +118,7 @@ bool CSplitCommand::ConfirmManyFiles(uint64_t count, const CString& folder) {
 
 void CSplitCommand::ShowNamedMessage(UserMessage message, const CString& name) {
   FlushHeldPush();
-  // The one message that names a file.
-  if (message != UserMessage::partNamedLikeList) {
-    ShowUserMessage(message);
-    return;
-  }
-  AfxMessageBox(FillIn(LoadResourceString(IDS_PART_NAMED_LIKE_LIST), {name}).c_str());
+  ShowUserMessage(message, name);
 }
 
 void CSplitCommand::BeginBusy() { AfxGetApp()->BeginWaitCursor(); }

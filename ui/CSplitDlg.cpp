@@ -12,6 +12,7 @@
 #include "PartRuns.h"
 #include "PathParts.h"
 #include "ResourceString.h"
+#include "UserMessageBox.h"
 #include "WideText.h"
 #include "resource.h"
 
@@ -43,21 +44,6 @@ constexpr Preset kPresets[] = {
 
 void AddEntry(HWND list, const CString& text) {
   ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
-}
-
-UINT RefusalText(UserMessage refusal) {
-  switch (refusal) {
-    case UserMessage::needOneByte:
-      return IDS_NEED_ONE_BYTE;
-    case UserMessage::needTwoBytes:
-      return IDS_NEED_TWO_BYTES;
-    case UserMessage::needTwoFiles:
-      return IDS_NEED_TWO_FILES;
-    case UserMessage::tooFewBytes:
-      return IDS_TOO_FEW_BYTES;
-    default:
-      return 0;
-  }
 }
 
 // A static set only when its text changes: a set repaints it.
@@ -212,7 +198,7 @@ SplitOptions CSplitDlg::ReadQuietly(CString& failure) const {
 
 CString CSplitDlg::PlanLine(const SplitOptions& options) const {
   const SplitPlan plan = CFileSplitter::Plan(options, m_sourceSize);
-  if (plan.refusal) return LoadResourceString(RefusalText(*plan.refusal));
+  if (plan.refusal) return LoadResourceString(UserMessageTextId(*plan.refusal));
   if (plan.count == 0) return CString();
   // The cuts at line ends depend on the text, which is not read while the
   // user types: the count by size is the least there can be.

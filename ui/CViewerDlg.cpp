@@ -172,13 +172,8 @@ void CViewerDlg::OpenFile(const CString& fullPath) {
   CFileException error;
   if (!m_reader.Open(m_reader.m_path, &error)) {
     ReportFileException(error);
-    // Nothing of the file shown before stays on screen under the new name;
-    // the path tried stays, so that the user sees what failed.
-    m_reader.m_displayText.clear();
-    m_reader.m_position = 0;
-    m_reader.m_fileSize = 0;
-    m_reader.m_encoding.clear();
-    UpdateData(FALSE);
+    // The path tried stays, so that the user sees what failed.
+    m_reader.ShowNothing();
   }
   ShowFileInCaption();
 }

@@ -1,32 +1,35 @@
 #include "UserMessageBox.h"
 
+#include "FillIn.h"
 #include "MessageBox.h"
+#include "ResourceString.h"
 #include "resource.h"
 
-void ShowUserMessage(UserMessage message) {
-  UINT id = 0;
+UINT UserMessageTextId(UserMessage message) {
   switch (message) {
     case UserMessage::jumpRange:
-      id = IDS_JUMP_RANGE;
-      break;
+      return IDS_JUMP_RANGE;
     case UserMessage::needOneByte:
-      id = IDS_NEED_ONE_BYTE;
-      break;
+      return IDS_NEED_ONE_BYTE;
     case UserMessage::needTwoBytes:
-      id = IDS_NEED_TWO_BYTES;
-      break;
+      return IDS_NEED_TWO_BYTES;
     case UserMessage::needTwoFiles:
-      id = IDS_NEED_TWO_FILES;
-      break;
+      return IDS_NEED_TWO_FILES;
     case UserMessage::tooFewBytes:
-      id = IDS_TOO_FEW_BYTES;
-      break;
+      return IDS_TOO_FEW_BYTES;
     case UserMessage::outputOpen:
-      id = IDS_OUTPUT_OPEN;
-      break;
+      return IDS_OUTPUT_OPEN;
     case UserMessage::partNamedLikeList:
-      id = IDS_PART_NAMED_LIKE_LIST;
-      break;
+      return IDS_PART_NAMED_LIKE_LIST;
   }
-  AfxMessageBox(id);
+  return 0;
+}
+
+void ShowUserMessage(UserMessage message, const CString& name) {
+  const UINT id = UserMessageTextId(message);
+  if (name.empty()) {
+    AfxMessageBox(id);
+  } else {
+    AfxMessageBox(FillIn(LoadResourceString(id), {name}).c_str());
+  }
 }

@@ -1,7 +1,13 @@
-// ShowUserMessage: one of core's messages in a box of the program's, its text
-// from the string table (OK button, exclamation icon).
+// Core's messages as the program shows them: their texts are the string
+// table's, and they come in the program's box (OK button, exclamation icon).
 #pragma once
 
+#include <windows.h>
+
+#include "CString.h"
 #include "UserMessage.h"
 
-void ShowUserMessage(UserMessage message);
+// The string table entry of the message's text.
+UINT UserMessageTextId(UserMessage message);
+// Shows the message; name fills in the %1 of a message that names a file.
+void ShowUserMessage(UserMessage message, const CString& name = CString());
