@@ -56,6 +56,9 @@ class CBlockReader {
   // The size measured when the file was opened. Unlike the m_fileSize field,
   // which a pull refills from its control, nothing but Open changes it.
   uint64_t FileSize() const { return m_measuredSize; }
+  // The open file's length as it is now, asked through its handle (0 with
+  // none open); nothing shown changes. A file error is thrown.
+  uint64_t CurrentSize() const { return m_isOpen ? m_file.GetLength() : 0; }
   uint32_t JumpAmount() const { return m_jump; }
   // What the open file's first bytes say about its encoding.
   FileMark Mark() const { return m_mark; }

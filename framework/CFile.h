@@ -36,6 +36,11 @@ class CFile {
     // open of ours is still refused (on Win32 another program's read that
     // admits a writer is let in).
     shareDenyWrite = 0x0020,
+    // For reading a file that others go on writing (a log): anyone may read,
+    // write, rename or delete it meanwhile, and a file someone holds open for
+    // writing opens. Only an exclusive open (every output of ours) is refused
+    // while it is held, and refuses it.
+    shareDenyNone = 0x0040,
   };
 
   // Which file an open handle or a path leads to, whatever the spelling of

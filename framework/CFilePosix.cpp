@@ -258,7 +258,7 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   // Exclusive, as Windows' share mode 0: it collides with every other open.
   // A reader that lets others read shares its lock with readers like it; a
   // writer never shares, since nobody else's open lets anyone write.
-  const bool sharedRead = !writing && (flags & shareDenyWrite) != 0;
+  const bool sharedRead = !writing && (flags & (shareDenyWrite | shareDenyNone)) != 0;
   if (const int lockError = LockFor(fd, sharedRead ? LOCK_SH : LOCK_EX); lockError != 0) {
     return failClosing(FileCauseFromOsError(lockError), lockError);
   }

@@ -227,8 +227,12 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     }
   }
 
-  // Share mode 0 unless others may read: no open of ours lets anyone write.
-  const DWORD share = (flags & shareDenyWrite) ? FILE_SHARE_READ : 0;
+  // Share mode 0 unless others may read; only a reader of a live file lets
+  // anyone write, rename or delete it.
+  DWORD share = 0;
+  if (flags & shareDenyWrite) share = FILE_SHARE_READ;
+  if (!writing && (flags & shareDenyNone))
+    share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   DWORD disposition = OPEN_EXISTING;
   if (flags & modeCreate) disposition = (flags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
   const HANDLE handle = CreateFileW(systemPath.c_str(), writing ? GENERIC_WRITE : GENERIC_READ,

@@ -32,6 +32,9 @@
 #define IDC_STATUS 1040
 #define IDC_FILESIZE_LABEL 1045
 #define IDC_POSITION_LABEL 1046
+#define IDC_FOLLOW 1050
+#define IDC_LINE 1051
+#define IDC_LINE_LABEL 1052
 
 // Viewer window: its shortcuts (Ctrl+O, Ctrl+F, F3, Shift+F3) and its menu bar.
 // The menu's File and Search items send the ids of the buttons and keys they
@@ -41,6 +44,15 @@
 #define ID_VIEW_HEX 32774
 #define ID_VIEW_WRAP 32775
 #define ID_HELP_ABOUT 32776
+#define ID_VIEW_FOLLOW 32777
+#define ID_VIEW_RELOAD 32778
+#define ID_VIEW_GOTO_LINE 32779
+#define ID_VIEW_FIXED_FONT 32780
+
+// Go to Line dialog.
+#define IDD_GOTO_LINE 134
+#define IDC_LINE_NUMBER 1060
+#define IDC_LINE_RANGE 1061
 
 // Split options dialog.
 #define IDC_MAXSIZE 1010
@@ -130,6 +142,25 @@
 #define IDS_MANY_FILES 166
 #define IDS_PART_NAMED_LIKE_LIST 167
 #define IDS_CHECK_STEP 168
+
+// A file that changes while it is shown, or while a split copies it.
+#define IDS_LIVE_SHORTER 170
+#define IDS_LIVE_SHORTER_FOLLOWING 171
+#define IDS_LIVE_REPLACED 172
+#define IDS_LIVE_DELETED 173
+#define IDS_PARTS_WRITTEN_GREW 174
+#define IDS_ONE_PART_WRITTEN_GREW 175
+#define IDS_SPLIT_SHORTER 176
+#define IDS_SPLIT_SHORTER_FIRST 177
+
+// Lines: the line of the block shown, Go to Line, and the wait for the count.
+#define IDS_LINE_OF 180
+#define IDS_LINE_COUNTING 181
+#define IDS_LINE_NOT_COUNTED 182
+#define IDS_LINE_RANGE 183
+#define IDS_LINE_RANGE_COUNTING 184
+#define IDS_LINE_OUT_OF_RANGE 185
+#define IDS_COUNTING_LINES 186
 
 // The viewer's caption with a file open, and its line after a split.
 #define IDS_CAPTION_WITH_FILE 135

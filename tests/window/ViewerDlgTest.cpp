@@ -30,7 +30,7 @@ const std::vector<TemplateControl> kControls = {
     {IDC_DISPLAY,
      "Edit",
      "",
-     {7, 61, 418, 231},
+     {7, 70, 418, 222},
      WS_TABSTOP | ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL},
     {IDC_BACK, "Button", "&Back", {61, 300, 50, 14}, kButton},
     {IDC_END, "Button", "En&d", {172, 300, 50, 14}, kButton},
@@ -48,10 +48,13 @@ const std::vector<TemplateControl> kControls = {
     // Between "End" and "Split File", the same size as its neighbours.
     {IDC_JOIN, "Button", "J&oin Files", {227, 300, 50, 14}, kButton},
     {IDC_SPLIT, "Button", "S&plit File", {282, 300, 50, 14}, kButton},
-    {IDC_HEX, "Button", "H&ex", {304, 42, 28, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
-    {IDC_WRAP, "Button", "&Wrap", {336, 42, 32, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_LINE_LABEL, "Static", "Cu&rrent Line", {220, 42, 44, 8}, kLabel},
+    {IDC_LINE, "Edit", "", {267, 40, 158, 12}, kReadOnlyBox},
     // Empty until a block is shown.
-    {IDC_ENCODING, "Static", "", {372, 43, 53, 8}, SS_LEFT | SS_NOPREFIX},
+    {IDC_ENCODING, "Static", "", {220, 57, 80, 8}, SS_LEFT | SS_NOPREFIX},
+    {IDC_HEX, "Button", "H&ex", {304, 56, 28, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_WRAP, "Button", "&Wrap", {336, 56, 32, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_FOLLOW, "Button", "Follow T&ail", {370, 56, 55, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     // Empty until a split has written its parts.
     {IDC_STATUS, "Static", "", {7, 318, 418, 8}, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS},
 };

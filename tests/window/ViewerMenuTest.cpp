@@ -241,7 +241,9 @@ TEST_F(ViewerMenuTest, ListsEveryCommandWithItsShortcut) {
   EXPECT_EQ(bar,
             (std::vector<Title>{
                 {"&File", {"&Open...\tCtrl+O", "&Join Files...", "&Split File...", "-", "E&xit"}},
-                {"&View", {"&Hex", "&Wrap"}},
+                {"&View",
+                 {"&Hex", "&Wrap", "&Fixed-Width Font", "-", "Follow &Tail\tCtrl+T", "&Reload\tF5",
+                  "-", "&Go to Line...\tCtrl+G"}},
                 {"&Search", {"&Find...\tCtrl+F", "Find &Next\tF3", "Find &Previous\tShift+F3"}},
                 {"&Help", {"&About Plankview..."}},
             }));

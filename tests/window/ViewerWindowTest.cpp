@@ -234,7 +234,7 @@ TEST_F(ViewerWindowTest, EveryLabelButtonAndMenuTitleHasALetterOfItsOwn) {
   });
   script.Run(viewer);
   EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&View", "&Search", "&Help"}));
-  EXPECT_EQ(owners.size(), 20u);
+  EXPECT_EQ(owners.size(), 22u);
 }
 
 // Alt with a label's letter moves to the box it names, from wherever the focus is.
@@ -244,7 +244,8 @@ struct LabelKey {
 };
 
 const LabelKey kLabelKeys[] = {
-    {'L', IDC_PATH}, {'J', IDC_JUMP}, {'U', IDC_JUMPTO}, {'Z', IDC_FILESIZE}, {'C', IDC_POSITION},
+    {'L', IDC_PATH},     {'J', IDC_JUMP},     {'U', IDC_JUMPTO},
+    {'Z', IDC_FILESIZE}, {'C', IDC_POSITION}, {'R', IDC_LINE},
 };
 
 TEST_F(ViewerWindowTest, AltAndALabelsLetterMovesToItsBox) {
