@@ -141,7 +141,7 @@ bool CBlockReader::Open(const CString& path, CFileException* error) {
   Close();
   // Others may read the file meanwhile (a join of the parts shown here among
   // them), but nobody may write it: a split's part of that name fails to open.
-  if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite, error)) return false;
+  if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone, error)) return false;
   m_isOpen = true;
   char head[3] = {};
   m_mark = MarkOf(head, m_file.Read(head, sizeof head));
