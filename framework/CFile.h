@@ -40,13 +40,14 @@ class CFile {
     // For reading a file that others go on writing (a log): anyone may read,
     // write, rename or delete it meanwhile, and a file someone holds open for
     // writing opens. Only an exclusive open (every output of ours) is refused
-    // while it is held, and refuses it. Remove and Rename (also over it)
+    // while it is held, and refuses it. Remove, and Rename from its name,
     // succeed while it is held, and the holder goes on reading the file it
-    // opened; readers opened with shareDenyWrite open beside it, and while
-    // one of them holds the file it is not removed or replaced, as before.
-    // (On Windows and under Wine a deleted file stays under its name,
-    // "delete pending", until its last handle closes; on POSIX the name is
-    // gone at once.) For readers only: a writer given it shares nothing.
+    // opened; a Rename over it fails as accessDenied, as Windows replaces no
+    // open file. Readers opened with shareDenyWrite open beside it, and while
+    // one of them holds the file it is not removed, as before. (On Windows
+    // and under Wine a deleted file stays under its name, "delete pending",
+    // until its last handle closes; on POSIX the name is gone at once.) For
+    // readers only: a writer given it shares nothing.
     shareDenyNone = 0x0040,
   };
 

@@ -7,8 +7,8 @@
 //   (and only read) a shared one. Remove and Rename take an exclusive one to
 //   see whether anyone holds the file in a way that forbids deleting it.
 // - A reader that shares everything (shareDenyNone) keeps no flock, or those
-//   probes would refuse to delete or replace the file it holds, as Windows
-//   does not. It marks itself instead with an open file description lock
+//   probes would refuse to delete the file it holds or rename it away, as
+//   Windows does not. It marks itself instead with an open file description lock
 //   (F_OFD_SETLK, which does not meet a flock) on one byte far past any real
 //   data, and only tries a shared flock for a moment, to see that nobody
 //   holds the file exclusively. An exclusive open takes its flock first and
@@ -203,9 +203,10 @@ bool CFile::Rename(const char* from, const char* to, CFileException* error) {
     return false;
   };
   if (fromPath.empty() || toPath.empty()) return fail(CFileException::badPath, ENOENT);
-  // As Windows: a file in the way that someone holds without sharing
-  // deletion, or that is read-only, is not replaced. Its lock is held until
-  // the name has moved.
+  // As Windows: a file in the way that someone holds, or that is read-only,
+  // is not replaced. Its lock is held until the name has moved. Windows
+  // replaces no open file even when its reader shares deletion (the reader
+  // may be deleted or renamed away instead), and says access denied.
   int fd = OpenWithoutBlocking(toPath, O_RDONLY);
   if (fd >= 0) {
     struct stat info;
@@ -217,9 +218,32 @@ bool CFile::Rename(const char* from, const char* to, CFileException* error) {
       close(fd);
       return fail(FileCauseFromOsError(lockError), lockError);
     }
+    if (const int markError = MarkFree(fd); markError != 0) {
+      close(fd);
+      const int cause = markError == EWOULDBLOCK ? EACCES : markError;
+      return fail(FileCauseFromOsError(cause), cause);
+    }
+  }
+  // Nor is a file moved away from a name while someone holds it without
+  // sharing deletion; a reader that shares everything lets it go.
+  // (A name moved onto another name of the same file is locked once, above.)
+  int fromFd = OpenWithoutBlocking(fromPath, O_RDONLY);
+  struct stat fromInfo, toInfo;
+  if (fromFd >= 0 && fd >= 0 && fstat(fromFd, &fromInfo) == 0 && fstat(fd, &toInfo) == 0 &&
+      fromInfo.st_dev == toInfo.st_dev && fromInfo.st_ino == toInfo.st_ino) {
+    close(fromFd);
+    fromFd = -1;
+  }
+  if (fromFd >= 0) {
+    if (const int lockError = LockExclusive(fromFd); lockError != 0) {
+      close(fromFd);
+      if (fd >= 0) close(fd);
+      return fail(FileCauseFromOsError(lockError), lockError);
+    }
   }
   const bool renamed = rename(fromPath.c_str(), toPath.c_str()) == 0;
   const int renameError = errno;
+  if (fromFd >= 0) close(fromFd);
   if (fd >= 0) close(fd);
   if (renamed) return true;
   return fail(FileCauseFromOsError(renameError), renameError);

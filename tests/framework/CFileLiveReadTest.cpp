@@ -169,29 +169,31 @@ TEST_F(CFileLiveReadTest, AnotherProgramWritesTheFileALiveReaderHolds) {
   for (const bool sharesWriting : {false, true}) {
     SCOPED_TRACE(sharesWriting ? "writer shares writing" : "writer shares reading only");
     WriteBytes(path_, kContent);
-    OutsideWriter first(path_, sharesWriting);
-    ASSERT_TRUE(first.IsOpen());
     CFile reader;
-    ASSERT_TRUE(reader.Open(path_.c_str(), kLive)) << "a file open for writing opens";
-    EXPECT_TRUE(first.Append(" and more"));
-    EXPECT_EQ(reader.GetLength(), 34u);
-    EXPECT_EQ(ReadAll(reader), std::string(kContent) + " and more");
-    EXPECT_TRUE(first.CutTo(7));
-    EXPECT_EQ(reader.GetLength(), 7u);
-    EXPECT_EQ(ReadAll(reader), "content");
-
+    {
+      OutsideWriter first(path_, sharesWriting);
+      ASSERT_TRUE(first.IsOpen());
+      ASSERT_TRUE(reader.Open(path_.c_str(), kLive)) << "a file open for writing opens";
+      EXPECT_TRUE(first.Append(" and more"));
+      EXPECT_EQ(reader.GetLength(), 34u);
+      EXPECT_EQ(ReadAll(reader), std::string(kContent) + " and more");
+      EXPECT_TRUE(first.CutTo(7));
+      EXPECT_EQ(reader.GetLength(), 7u);
+      EXPECT_EQ(ReadAll(reader), "content");
+    }
     // A writer that comes while the reader holds the file.
-    OutsideWriter second(path_, true);
+    OutsideWriter second(path_, sharesWriting);
     ASSERT_TRUE(second.IsOpen());
     EXPECT_TRUE(second.Append("!"));
     EXPECT_EQ(ReadAll(reader), "content!");
   }
 }
 
-// The file may be deleted, renamed away or replaced by a rename while a live
-// reader holds it, which goes on reading what it opened. A reader that denies
-// writing keeps it in place, as before.
-TEST_F(CFileLiveReadTest, ALiveReaderLetsTheFileBeDeletedAndRenamed) {
+// The file may be deleted or renamed away while a live reader holds it,
+// which goes on reading what it opened; a rename over it is refused, as
+// Windows replaces no open file. A reader that denies writing keeps it in
+// place, as before.
+TEST_F(CFileLiveReadTest, ALiveReaderLetsTheFileBeDeletedAndRenamedAway) {
   const std::string moved = dir_.File("grow.log.1");
   const std::string fresh = dir_.File("fresh.log");
   enum class Change { remove, renameAway, renameOver };
@@ -200,13 +202,16 @@ TEST_F(CFileLiveReadTest, ALiveReaderLetsTheFileBeDeletedAndRenamed) {
     Change change;
     bool alsoSharedReader;
     bool done;
+    CFileException::Cause cause;  // of a refusal
   };
   const Case cases[] = {
-      {"remove", Change::remove, false, true},
-      {"rename away", Change::renameAway, false, true},
-      {"rename a new file over it", Change::renameOver, false, true},
-      {"remove beside a reader denying writing", Change::remove, true, false},
-      {"rename over beside a reader denying writing", Change::renameOver, true, false},
+      {"remove", Change::remove, false, true, CFileException::none},
+      {"rename away", Change::renameAway, false, true, CFileException::none},
+      {"rename a new file over it", Change::renameOver, false, false, CFileException::accessDenied},
+      {"remove beside a reader denying writing", Change::remove, true, false,
+       CFileException::sharingViolation},
+      {"rename away beside a reader denying writing", Change::renameAway, true, false,
+       CFileException::sharingViolation},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -234,13 +239,14 @@ TEST_F(CFileLiveReadTest, ALiveReaderLetsTheFileBeDeletedAndRenamed) {
     }
     EXPECT_EQ(done, c.done) << error.GetErrorMessage();
     if (!c.done) {
-      EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+      EXPECT_EQ(error.m_cause, c.cause);
     }
     EXPECT_EQ(ReadAll(reader), kContent) << "the reader keeps what it opened";
     other.Close();
     reader.Close();
     if (!c.done) {
       EXPECT_EQ(ReadBytes(path_), kContent);
+      EXPECT_TRUE(FileExists(c.change == Change::renameOver ? fresh : path_));
       continue;
     }
     switch (c.change) {
@@ -252,8 +258,6 @@ TEST_F(CFileLiveReadTest, ALiveReaderLetsTheFileBeDeletedAndRenamed) {
         EXPECT_EQ(ReadBytes(moved), kContent);
         break;
       case Change::renameOver:
-        EXPECT_EQ(ReadBytes(path_), "a new log");
-        EXPECT_FALSE(FileExists(fresh));
         break;
     }
   }
