@@ -187,11 +187,15 @@ void CFileScroller::PlaceThumb(HWND box) {
   const auto lines = static_cast<uint64_t>(view.lines);
   const auto first = static_cast<uint64_t>(view.first);
   const uint64_t shownLines = std::min<uint64_t>(static_cast<uint64_t>(view.rows), lines - first);
-  const uint64_t top = m_reader.ShownBlockStart() + length * first / lines;
+  const uint64_t start = m_reader.ShownBlockStart();
+  const uint64_t top = start + length * first / lines;
+  // From the bottom's place, so that the box scrolled to the end of the
+  // file's last block puts the thumb at the bar's end.
+  const uint64_t bottom = start + length * (first + shownLines) / lines;
 
   SCROLLINFO info{sizeof info, SIF_ALL | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
   info.nMax = size == 0 ? 0 : units.Units(size - 1);
-  info.nPage = static_cast<UINT>(std::max(units.Units(length * shownLines / lines), 1));
+  info.nPage = static_cast<UINT>(std::max(units.Units(bottom) - units.Units(top), 1));
   info.nPos = units.Units(top);
   ::SetScrollInfo(box, SB_VERT, &info, TRUE);
   // As the bar keeps them (the page and the place within the range).
