@@ -95,12 +95,14 @@ LRESULT CFileScroller::OnBoxMessage(HWND box, UINT message, WPARAM wParam, LPARA
   if (PastTheEdge(box, message, wParam)) return 0;
   const LRESULT result = ::DefSubclassProc(box, message, wParam, lParam);
   if (m_placing) return result;
-  // Cheap, and only a changed bar costs more: the control sets its bar
-  // whenever its view moves, to values of its own.
+  // Cheap, and only a change costs more: the control sets its bar whenever
+  // its view moves, to values of its own, which may be the ones placed for
+  // another block (an empty box's, say).
   SCROLLINFO now{sizeof now, SIF_ALL, 0, 0, 0, 0, 0};
   ::GetScrollInfo(box, SB_VERT, &now);
   if (now.nMin != m_placed.nMin || now.nMax != m_placed.nMax || now.nPage != m_placed.nPage ||
-      now.nPos != m_placed.nPos) {
+      now.nPos != m_placed.nPos || m_reader.ShownBlockSerial() != m_placedSerial ||
+      FileSize() != m_placedSize) {
     PlaceThumb(box);
   }
   return result;
@@ -180,7 +182,9 @@ void CFileScroller::Tell(HWND box, int code) const {
 void CFileScroller::PlaceThumb(HWND box) {
   if (box == nullptr) return;
   m_placing = true;
-  const uint64_t size = m_reader.IsOpen() ? m_reader.FileSize() : 0;
+  const uint64_t size = FileSize();
+  m_placedSize = size;
+  m_placedSerial = m_reader.ShownBlockSerial();
   const FileUnits units(size);
   const View view(box, LineHeight(box));
   const uint64_t length = m_reader.ShownBytes().size();

@@ -53,9 +53,15 @@ class CFileScroller {
   // there are fewer), at their bottom.
   void ShowPrevious();
 
+  // The file's size the bar stands for: none without a file.
+  uint64_t FileSize() const { return m_reader.IsOpen() ? m_reader.FileSize() : 0; }
+
   CBlockReader& m_reader;
   CDisplayBox& m_display;
-  SCROLLINFO m_placed{};  // what the bar was given last
+  // What the bar was given last, and for which block of which size of file.
+  SCROLLINFO m_placed{};
+  uint64_t m_placedSerial = 0;
+  uint64_t m_placedSize = 0;
   bool m_placing = false;
   HFONT m_font = nullptr;
   int m_lineHeight = 0;

@@ -189,15 +189,22 @@ TEST_F(ViewerScrollTest, TheThumbSitsAtTheShownTextsPlaceInTheFile) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(ViewerScrollTest, WithNoFileOrAFileShownWholeTheBarIsDisabled) {
+TEST_F(ViewerScrollTest, TheBarIsDisabledOnlyWhileTheWholeFileIsInView) {
   script.Then([&] {
-    SCROLLBARINFO bar{};
-    bar.cbSize = sizeof bar;
-    ::GetScrollBarInfo(Box(), OBJID_VSCROLL, &bar);
-    EXPECT_TRUE(bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
+    const auto disabled = [&] {
+      SCROLLBARINFO bar{};
+      bar.cbSize = sizeof bar;
+      ::GetScrollBarInfo(Box(), OBJID_VSCROLL, &bar);
+      return (bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0;
+    };
+    EXPECT_TRUE(disabled()) << "no file";
+    // A hole shows as an empty box, as the box was without a file; the bar
+    // now stands for the file.
+    OpenSparse(6 * kGiB, 0, "");
+    EXPECT_EQ(Text(IDC_DISPLAY), "");
+    EXPECT_FALSE(disabled()) << "6 GiB";
     OpenLines(5);  // 50 bytes, all in view
-    ::GetScrollBarInfo(Box(), OBJID_VSCROLL, &bar);
-    EXPECT_TRUE(bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
+    EXPECT_TRUE(disabled()) << "a file in view";
     Close();
   });
   script.Run(viewer);
