@@ -61,6 +61,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnAbout>(ID_HELP_ABOUT),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
       Map::Raw<&CViewerDlg::OnOpenAtStart>(WM_OPEN_AT_START),
+      Map::Raw<&CViewerDlg::OnVScroll>(WM_VSCROLL),
       Map::Raw<&CViewerDlg::OnSize>(WM_SIZE),
       Map::Raw<&CViewerDlg::OnGetMinMaxInfo>(WM_GETMINMAXINFO),
   };
@@ -85,6 +86,7 @@ BOOL CViewerDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
   LoadAccelerators(IDR_VIEWER_KEYS);
   m_display.Attach(m_hWnd, IDC_DISPLAY);
+  m_scroller.Attach();
   m_caption = GetWindowText();
   // The display box takes what the window grows by; the fields on the right
   // keep to the right edge, the buttons and the line under them to the bottom.
