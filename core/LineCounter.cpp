@@ -7,9 +7,11 @@
 
 namespace {
 
-// Reads of an eighth of a checkpoint's span stay in the processor's cache
-// between the copy and the count, and keep the count's buffer small.
-constexpr uint64_t kReadSize = LineCounter::kCheckpointSpan / 8;
+// Reads of a quarter of a checkpoint's span, as many as Windows programs read
+// a file by, stay in the processor's cache between the copy and the count.
+// (Counting one piece on a second thread while the next is read was measured
+// slower here: the bytes then cross from one core's cache to another's.)
+constexpr uint64_t kReadSize = LineCounter::kCheckpointSpan / 4;
 
 // Reads [offset, offset + count) whole; false when the file ends first.
 bool ReadWhole(CFile& file, uint64_t offset, char* buffer, size_t count) {

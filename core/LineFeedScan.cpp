@@ -85,18 +85,24 @@ __attribute__((target("avx2"))) uint64_t CountBytesAvx2(const char* data, size_t
   const __m256i zero = _mm256_setzero_si256();
   uint64_t total = 0;
   size_t i = 0;
-  while (i + 64 <= count) {
-    size_t steps = (count - i) / 64;
+  while (i + 128 <= count) {
+    size_t steps = (count - i) / 128;
     if (steps > 255) steps = 255;
+    // Four counters in named registers: the loads then go at the cache's speed.
     __m256i first = zero;
     __m256i second = zero;
-    for (size_t step = 0; step < steps; ++step, i += 64) {
+    __m256i third = zero;
+    __m256i fourth = zero;
+    for (size_t step = 0; step < steps; ++step, i += 128) {
       const auto* at = reinterpret_cast<const __m256i*>(data + i);
       first = _mm256_sub_epi8(first, _mm256_cmpeq_epi8(_mm256_loadu_si256(at), lineFeed));
       second = _mm256_sub_epi8(second, _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), lineFeed));
+      third = _mm256_sub_epi8(third, _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 2), lineFeed));
+      fourth = _mm256_sub_epi8(fourth, _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 3), lineFeed));
     }
-    const __m256i sums =
-        _mm256_add_epi64(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero));
+    const __m256i sums = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)),
+        _mm256_add_epi64(_mm256_sad_epu8(third, zero), _mm256_sad_epu8(fourth, zero)));
     const __m128i half =
         _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     total += static_cast<uint64_t>(_mm_cvtsi128_si32(half)) +
