@@ -247,9 +247,8 @@ bool LineCounter::LineOf(uint64_t offset, uint64_t* line) const {
     before = shared.checkpoints[static_cast<size_t>(k)];
   }
   // A line feed whose first byte is before offset but whose second is at it
-  // still ends offset's line.
-  const size_t width = LineFeedWidth(m_units);
-  const size_t length = static_cast<size_t>(offset - base) / width * width;
+  // still ends offset's line: the count takes whole units only.
+  const size_t length = static_cast<size_t>(offset - base);
   std::vector<char> storage(length + readAlignment);
   char* const buffer = AlignedForReads(storage, 0);
   if (!ReadAt(base, buffer, length)) return false;

@@ -23,10 +23,12 @@ class LineCounter {
   static constexpr uint64_t kCheckpointSpan = uint64_t{1} << 20;
 
   enum class State {
-    none,        // nothing started, or stopped
-    counting,    // the worker counts, or waits for the file to grow
-    done,        // counted up to the size given
-    notCounted,  // the file did not open, was not the one given, or failed a read
+    none,      // nothing started, or stopped
+    counting,  // the worker counts up to the size given
+    done,      // counted up to the size given (Grow counts on)
+    // The file did not open, was not the one given, failed a read or turned
+    // out shorter than the size given: Restart counts it again.
+    notCounted,
   };
 
   struct Snapshot {

@@ -154,12 +154,20 @@ uint64_t CountLineFeeds(const char* data, size_t count, LineUnits units) {
 #ifdef PLANKVIEW_AVX2
     if (HasAvx2()) total = CountBytesAvx2(data, count, &i);
 #endif
-    size_t rest = 0;
-    total += CountBytes(data + i, count - i, &rest);
-    i += rest;
+    return total + CountLineFeedBytesWithoutAvx2(data + i, count - i);
   }
 #endif
   for (; i + width <= count; i += width) total += IsLineFeed(data + i, units);
+  return total;
+}
+
+uint64_t CountLineFeedBytesWithoutAvx2(const char* data, size_t count) {
+  uint64_t total = 0;
+  size_t i = 0;
+#ifdef PLANKVIEW_SSE2
+  total = CountBytes(data, count, &i);
+#endif
+  for (; i < count; ++i) total += data[i] == '\n';
   return total;
 }
 

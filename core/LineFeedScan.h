@@ -16,6 +16,10 @@ inline size_t LineFeedWidth(LineUnits units) { return units == LineUnits::bytes 
 // offset of the file for UTF-16 (a last odd byte is no line feed).
 uint64_t CountLineFeeds(const char* data, size_t count, LineUnits units);
 
+// The same count of bytes (0x0A) as processors without AVX2 make it, which
+// CountLineFeeds leaves to them alone.
+uint64_t CountLineFeedBytesWithoutAvx2(const char* data, size_t count);
+
 // The place just after the nth (1-based, n >= 1) line feed in data[0..count),
 // or SIZE_MAX when there are fewer than n.
 size_t AfterLineFeed(const char* data, size_t count, uint64_t n, LineUnits units);

@@ -194,6 +194,10 @@ TEST(LineFeedScan, CountsAndFindsAsAPlainLoopAtEveryAlignment) {
         const char* data = bytes.data() + start;
         ASSERT_EQ(CountLineFeeds(data, count, units), model.lineFeeds.size())
             << "start " << start << ", count " << count;
+        if (units == LineUnits::bytes) {
+          ASSERT_EQ(CountLineFeedBytesWithoutAvx2(data, count), model.lineFeeds.size())
+              << "start " << start << ", count " << count;
+        }
         for (uint64_t n = 1; n <= model.lineFeeds.size() + 1; ++n) {
           const size_t expected =
               n <= model.lineFeeds.size() ? model.lineFeeds[n - 1] + width : SIZE_MAX;
@@ -210,6 +214,7 @@ TEST(LineFeedScan, CountsRunsOfLineFeedsPastItsLaneCounters) {
   // are summed: runs longer than that must not wrap.
   const std::string feeds(100000, '\n');
   EXPECT_EQ(CountLineFeeds(feeds.data(), feeds.size(), LineUnits::bytes), 100000u);
+  EXPECT_EQ(CountLineFeedBytesWithoutAvx2(feeds.data(), feeds.size()), 100000u);
   std::string units;
   for (int i = 0; i < 600000; ++i) units += std::string("\n\0", 2);
   EXPECT_EQ(CountLineFeeds(units.data(), units.size(), LineUnits::utf16le), 600000u);
@@ -264,6 +269,8 @@ TEST(LineCounter, AgreesWithTheModelOnSmallFiles) {
       {"UTF-16 BE, mark", RandomUnits(2000, LineUnits::utf16be, true, 8, false),
        LineUnits::utf16be},
       {"UTF-16, one byte", "\n", LineUnits::utf16le},
+      // The last unit 0x0A00, then half a unit: 00 0A at an odd offset is no line feed.
+      {"UTF-16 BE, odd end after 0x0A00", std::string("\0A\n\0\n", 5), LineUnits::utf16be},
       {"UTF-16 LE, odd end", RandomUnits(1000, LineUnits::utf16le, true, 9, true),
        LineUnits::utf16le},
   };
