@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #include "ReadBuffer.h"
 
@@ -61,7 +62,13 @@ struct LineCounter::Shared {
     endsWithLineFeed = false;
     checkpoints.clear();
     checkpoints.shrink_to_fit();
-    checkpoints.reserve(static_cast<size_t>(newSize / kCheckpointSpan + 1));
+    // Room for every checkpoint at once: grown by doubling, the list would
+    // hold up to twice what it needs. A size no memory can match (a sparse
+    // file of petabytes) is left to grow as the count goes.
+    try {
+      checkpoints.reserve(static_cast<size_t>(newSize / kCheckpointSpan + 1));
+    } catch (const std::exception&) {
+    }
     checkpoints.push_back(0);
   }
 
