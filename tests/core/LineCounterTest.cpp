@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,13 @@
 #include "CFile.h"
 #include "LineCounter.h"
 #include "TestFiles.h"
+
+#ifdef __linux__
+#include <dirent.h>
+
+#include <algorithm>
+#include <sstream>
+#endif
 
 namespace {
 
@@ -432,6 +440,31 @@ TEST(LineCounter, CountsNothingOfAnotherFileUnderThePath) {
   EXPECT_EQ(WaitForEnd(counter).state, LineCounter::State::notCounted);
 }
 
+#ifdef __linux__
+// The highest nice value among this process's threads: the 19th field of each
+// thread's stat, counted on from the name in parentheses.
+int HighestThreadNice() {
+  int highest = -100;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return highest;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream stat(std::string("/proc/self/task/") + task->d_name + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
+    const size_t name = text.rfind(')');
+    if (name == std::string::npos) continue;
+    std::istringstream fields(text.substr(name + 1));
+    std::string field;
+    for (int k = 3; k <= 19 && fields >> field; ++k) {
+      if (k == 19) highest = std::max(highest, std::stoi(field));
+    }
+  }
+  closedir(tasks);
+  return highest;
+}
+#endif
+
 TEST(LineCounter, StopsMidFileAndAnswersNothingAfter) {
   TempDir dir;
   const std::string path = dir.File("huge.log");
@@ -449,6 +482,9 @@ TEST(LineCounter, StopsMidFileAndAnswersNothingAfter) {
   }
   ASSERT_EQ(snapshot.state, LineCounter::State::counting);
   ASSERT_GT(snapshot.counted, 0u);
+#ifdef __linux__
+  EXPECT_GT(HighestThreadNice(), 0) << "the count runs below normal priority";
+#endif
   counter.Stop();
   snapshot = counter.GetSnapshot();
   EXPECT_EQ(snapshot.state, LineCounter::State::none);
