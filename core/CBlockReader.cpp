@@ -149,6 +149,7 @@ bool CBlockReader::Open(const CString& path, CFileException* error) {
   // them), but nobody may write it: a split's part of that name fails to open.
   if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone, error)) return false;
   m_isOpen = true;
+  ++m_openCount;
   char head[3] = {};
   m_mark = MarkOf(head, m_file.Read(head, sizeof head));
   m_owner.PullFields();

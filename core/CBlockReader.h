@@ -69,6 +69,9 @@ class CBlockReader {
   bool Reopen(CFileException* error = nullptr);
 
   bool IsOpen() const { return m_isOpen; }
+  // Counts the opens that succeeded, so that a watcher can tell a file opened
+  // since it last looked.
+  uint64_t OpenCount() const { return m_openCount; }
   // The size last measured: at the open, by a command that looked at the end
   // (End, Go, a Next past the old end) or by TakeSize. Unlike the m_fileSize
   // field, which a pull refills from its control, a pull does not change it.
@@ -195,6 +198,7 @@ class CBlockReader {
   ReaderOwner& m_owner;
   CFile m_file;
   bool m_isOpen = false;
+  uint64_t m_openCount = 0;
   uint64_t m_measuredSize = 0;
   bool m_sizeOwed = false;  // m_measuredSize changed since the size field was set
   uint32_t m_jump = defaultJump;

@@ -23,7 +23,12 @@ void CLiveFileCommand::Start() {
 void CLiveFileCommand::Opened() {
   Unfollow();
   m_failed = false;
-  if (m_reader.IsOpen()) m_watch.Start(m_reader.SourceIdentity(), m_reader.FileSize());
+  if (m_reader.IsOpen()) Watch();
+}
+
+void CLiveFileCommand::Watch() {
+  m_watch.Start(m_reader.SourceIdentity(), m_reader.FileSize());
+  m_watchedOpen = m_reader.OpenCount();
 }
 
 void CLiveFileCommand::Check() {
@@ -40,6 +45,11 @@ void CLiveFileCommand::Check() {
 }
 
 void CLiveFileCommand::CheckNow() {
+  // A file opened some other way than through Opened: checked from the next time on.
+  if (m_reader.OpenCount() != m_watchedOpen) {
+    Watch();
+    return;
+  }
   const uint64_t size = m_reader.CurrentSize();
   FileWatch::NameSeen name;
   name.opens = CFile::IdentityOf(m_reader.SourcePath().c_str(), &name.identity);
@@ -79,7 +89,7 @@ void CLiveFileCommand::Replace() {
   // A name that does not open yet (its writer may still hold it alone) is
   // tried again at the next check: the watch still knows the old file.
   if (!m_reader.Reopen()) return;
-  m_watch.Start(m_reader.SourceIdentity(), m_reader.FileSize());
+  Watch();
   if (m_following) ShowEnd();
   Say(IDS_LIVE_REPLACED);
 }

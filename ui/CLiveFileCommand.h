@@ -54,6 +54,8 @@ class CLiveFileCommand {
  private:
   // What the check finds, done; a file error is thrown.
   void CheckNow();
+  // The file open now taken as the one checked from here on.
+  void Watch();
   // The last block, the display box scrolled to its last line.
   void ShowEnd();
   void ShowSize(uint64_t size);
@@ -68,6 +70,7 @@ class CLiveFileCommand {
   CDisplayBox& m_display;
   CLongJob& m_job;
   FileWatch m_watch;
+  uint64_t m_watchedOpen = 0;  // the reader's open count when the watch started
   bool m_following = false;
   bool m_checking = false;  // a box of the check's own is up
   bool m_failed = false;    // a file error was told: no checks until the next open
