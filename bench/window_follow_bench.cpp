@@ -243,7 +243,8 @@ class Driver {
   std::vector<double> m_latencies;
   double m_endMs = 0;
   // idle
-  double m_cpuStart = 0, m_cpu = 0, m_idleEnd = 0;
+  bool m_idleStarted = false;
+  double m_cpuStart = 0, m_cpu = 0;
   // stream
   std::unique_ptr<StreamWriter> m_writer;
   std::vector<double> m_behind;
@@ -275,9 +276,10 @@ void Driver::Tick() {
       return StreamTick();
     case Mode::idle:
       // Only the one timer of this length comes: the idle window is left alone.
-      if (m_cpuStart == 0) {
+      if (!m_idleStarted) {
+        m_idleStarted = true;
         ::KillTimer(nullptr, m_timer);
-        m_cpuStart = CpuMs() + 1e-9;
+        m_cpuStart = CpuMs();
         m_timer = ::SetTimer(nullptr, 0, static_cast<UINT>(m_seconds * 1000), &Driver::OnTimer);
         return;
       }

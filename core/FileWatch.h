@@ -34,6 +34,7 @@ class FileWatch {
   FileChange Check(uint64_t size, const NameSeen& name, uint64_t shownEnd);
 
   uint64_t Size() const { return m_size; }
+  const CFile::Identity& Identity() const { return m_identity; }
   bool Deleted() const { return m_deleted; }
 
  private:

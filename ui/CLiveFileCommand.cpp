@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "PathParts.h"
 #include "ResourceString.h"
+#include "WideText.h"
 #include "resource.h"
 
 CLiveFileCommand::CLiveFileCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display,
@@ -51,9 +52,7 @@ void CLiveFileCommand::CheckNow() {
     return;
   }
   const uint64_t size = m_reader.CurrentSize();
-  FileWatch::NameSeen name;
-  name.opens = CFile::IdentityOf(m_reader.SourcePath().c_str(), &name.identity);
-  switch (m_watch.Check(size, name, m_reader.ShownBlockEnd())) {
+  switch (m_watch.Check(size, LookAtName(size), m_reader.ShownBlockEnd())) {
     case FileChange::unchanged:
       return;
     case FileChange::grown:
@@ -83,6 +82,25 @@ void CLiveFileCommand::CheckNow() {
       Say(IDS_LIVE_DELETED);
       return;
   }
+}
+
+FileWatch::NameSeen CLiveFileCommand::LookAtName(uint64_t size) {
+  constexpr int kIdentityEvery = 4;
+  if (++m_lengthOnlyChecks < kIdentityEvery) {
+    // A long path would want the system's \\?\ form: it is always asked in full.
+    const std::wstring name = Wide(m_reader.SourcePath());
+    WIN32_FILE_ATTRIBUTE_DATA seen;
+    if (name.size() < MAX_PATH &&
+        ::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &seen) &&
+        !(seen.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (uint64_t{seen.nFileSizeHigh} << 32 | seen.nFileSizeLow) == size) {
+      return {true, m_watch.Identity()};
+    }
+  }
+  m_lengthOnlyChecks = 0;
+  FileWatch::NameSeen name;
+  name.opens = CFile::IdentityOf(m_reader.SourcePath().c_str(), &name.identity);
+  return name;
 }
 
 void CLiveFileCommand::Replace() {

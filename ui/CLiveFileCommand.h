@@ -56,6 +56,11 @@ class CLiveFileCommand {
   void CheckNow();
   // The file open now taken as the one checked from here on.
   void Watch();
+  // Which file the name leads to. Asking for its identity is the dearest
+  // part of a check under Wine (about 0.2 ms of processor time), so between
+  // every fourth check a name whose length is the open file's counts as the
+  // same file: a new file has another length almost always.
+  FileWatch::NameSeen LookAtName(uint64_t size);
   // The last block, the display box scrolled to its last line.
   void ShowEnd();
   void ShowSize(uint64_t size);
@@ -71,6 +76,7 @@ class CLiveFileCommand {
   CLongJob& m_job;
   FileWatch m_watch;
   uint64_t m_watchedOpen = 0;  // the reader's open count when the watch started
+  int m_lengthOnlyChecks = 0;  // since the name's identity was last asked for
   bool m_following = false;
   bool m_checking = false;  // a box of the check's own is up
   bool m_failed = false;    // a file error was told: no checks until the next open

@@ -310,6 +310,23 @@ TEST_F(LiveFileTest, ARotationIsFollowedOntoTheNewFile) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// A new file of the very length of the one shown: the length cannot tell, and
+// within four checks (two seconds) the file's identity does.
+TEST_F(LiveFileTest, ANewFileOfTheSameLengthIsSeenWithinFourChecks) {
+  WriteBytes(path, Lines(0, 10));
+  script.Then([&] {
+    OpenAsUser(path);
+    EXPECT_TRUE(Rename(path, path + ".1"));
+    WriteBytes(path, Lines(700, 10));
+    for (int check = 0; check < 4 && Status().empty(); ++check) Tick();
+    EXPECT_EQ(Status(), "grow.log was replaced by a new file; showing the new one.");
+    ExpectBlock(Lines(700, 10), 200);
+    Close();
+  });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // A log its writer already holds open for writing, with either share mode
 // loggers use, opens; the writer goes on, and the viewer follows.
 TEST_F(LiveFileTest, OpensALogItsWriterHoldsAndFollowsIt) {
