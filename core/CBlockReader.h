@@ -35,9 +35,15 @@ class CBlockReader {
   // shows them and the new offset, and pushes. Returns the count.
   uint32_t ReadBlock(char* buffer, uint32_t length, bool backward);
 
-  // Opens path for reading with no sharing (closing any file open before) and
-  // shows its first block. Fails quietly, leaving the shown fields as they were
-  // and the cause in *error when given.
+  // Opens path for reading (closing any file open before) and shows its first
+  // block. The file is shared with every other program (shareDenyNone): a
+  // writer may go on appending to it, cut it, rename it or delete it
+  // meanwhile, and a file another program holds open for writing opens; only
+  // an exclusive open is refused while it is held, which keeps every output
+  // of ours (a split's part, a checksum list, a join's output) from being
+  // it. A Find and a split read it through here and share it the same way.
+  // Fails quietly, leaving the shown fields as they were and the cause in
+  // *error when given.
   bool Open(const CString& path, CFileException* error = nullptr);
   void Close();
   // After an open that failed: shows no file (no block, no encoding, size and

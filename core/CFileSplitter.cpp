@@ -85,11 +85,15 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
 
 SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options,
                                JobRunner& runner) {
-  m_cancelledPart.clear();
-  m_cancelledNumber = 0;
+  m_deletedPart.clear();
+  m_deletedNumber = 0;
   m_partsWritten = 0;
+  m_sourceGrew = false;
+  // Measured once: the plan, the walks and the copy all follow this size,
+  // whatever a writer does to the file meanwhile.
+  m_sourceSize = reader.FileSize();
   BusyScope busy(m_owner);
-  SplitPlan plan = Plan(options, reader.FileSize());
+  SplitPlan plan = Plan(options, m_sourceSize);
   if (plan.refusal) {
     m_owner.ShowMessage(*plan.refusal);
     return SplitResult::failure;
@@ -138,11 +142,18 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
       return SplitResult::failure;
     case Copied::stopped:
       return SplitResult::cancelled;
+    case Copied::shorter:
+      return SplitResult::shorter;
     case Copied::all:
       break;
   }
   // Also when the stop was asked for too late to find a part unfinished.
   m_partsWritten = plan.count;
+  try {
+    m_sourceGrew = reader.CurrentSize() > m_sourceSize;
+  } catch (const CFileException&) {
+    // Every part is whole either way; only the note that it grew is lost.
+  }
   return SplitResult::success;
 }
 
@@ -207,7 +218,7 @@ CString CFileSplitter::ListPath(const CBlockReader& reader, const SplitOptions& 
 
 bool CFileSplitter::CountCuts(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
                               JobProgress& progress) {
-  const uint64_t size = reader.FileSize();
+  const uint64_t size = m_sourceSize;
   progress.Begin(size);
   CBlockReader::SourceProbe probe(reader);
   uint64_t end = 0;
@@ -223,7 +234,7 @@ bool CFileSplitter::CountCuts(CBlockReader& reader, const SplitOptions& options,
 
 bool CFileSplitter::FindExisting(CBlockReader& reader, const SplitOptions& options, uint64_t count,
                                  const CString& list, Existing& existing, JobProgress& progress) {
-  progress.Begin(reader.FileSize());
+  progress.Begin(m_sourceSize);
   // Files the split would replace: not the source, which refuses to open,
   // nor a device or a folder, nor one file twice under two names.
   IdentitySet seen{reader.SourceIdentity()};
@@ -245,7 +256,7 @@ bool CFileSplitter::FindExisting(CBlockReader& reader, const SplitOptions& optio
 
 CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const SplitOptions& options,
                                                const SplitPlan& plan, JobProgress& progress) {
-  const uint64_t size = reader.FileSize();
+  const uint64_t size = m_sourceSize;
   progress.Begin(size);
   reader.Rewind();
   CBlockReader::PieceRun pieces(reader);
@@ -261,17 +272,18 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
   CString name;
   CString path;  // of the part being written, or the last one
   uint64_t number = 0;
-  // Closes and deletes the part being written, or the last one written.
-  auto deletePart = [&] {
+  // Closes and deletes the part being written, or the last one written; no
+  // checksum list is written after it.
+  auto deletePart = [&](Copied why) {
     // No worker may still be reading it back.
     hasher.reset();
     // Its bytes are thrown away, so a failing close loses nothing.
     output.Abort();
     CFileException error;
     if (!CFile::Remove(path.c_str(), &error)) throw error;
-    m_cancelledPart = name;
-    m_cancelledNumber = number;
-    return Copied::stopped;
+    m_deletedPart = name;
+    m_deletedNumber = number;
+    return why;
   };
   for (uint64_t index = 0; index < plan.count; ++index) {
     number = index + 1;
@@ -295,11 +307,13 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
     do {
       // Asked once the part is open and before each read, never after its
       // last: a stop always finds this part unfinished.
-      if (!progress.Advance(copied)) return deletePart();
+      if (!progress.Advance(copied)) return deletePart(Copied::stopped);
       if (part == 0) break;
       const uint32_t count = pieces.Read(static_cast<uint32_t>(
           std::min<uint64_t>(CBlockReader::PieceRun::pieceSize, part - written)));
-      if (count == 0) break;
+      // The plan never reads past the size measured at the start, so the
+      // end came early: a writer cut the file. This part cannot be whole.
+      if (count == 0) return deletePart(Copied::shorter);
       if (hasher) hasher->Feed(pieces.Data(), count);
       output.Write(pieces.Data(), count);
       written += count;
@@ -310,7 +324,9 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
   }
   if (hasher) {
     // A part is done once it is hashed too: until then a stop undoes the last.
-    if (!hasher->Finish([&] { return progress.Advance(copied); })) return deletePart();
+    if (!hasher->Finish([&] { return progress.Advance(copied); })) {
+      return deletePart(Copied::stopped);
+    }
     CFile list;
     if (!OpenOutput(list, ListPath(reader, options), taken)) {
       pieces.Settle();

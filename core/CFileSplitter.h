@@ -12,7 +12,9 @@
 
 // declined: nothing was written, at the user's word (No to replacing files,
 // or Cancel before the first part); the view should stay as it was.
-enum class SplitResult { failure, success, cancelled, declined };
+// shorter: the source came to its end before the size measured when the run
+// started (someone cut it meanwhile): stopped as a cancel stops.
+enum class SplitResult { failure, success, cancelled, declined, shorter };
 
 // The parts a run writes: count files, each given the same target size
 // (the last ones may hold less, or nothing, when the source runs out first).
@@ -55,20 +57,30 @@ class CFileSplitter {
   // before each read and once more at the end. A stop closes and deletes the
   // part being written (the parts before it stay as written) and makes the
   // run cancelled; while the last checksums are still being worked out, the
-  // last part counts as the one being written. File errors are not caught
-  // here: the part being written is closed and the error goes on to the
-  // caller.
+  // last part counts as the one being written. The run copies the size the
+  // reader measured (FileSize) when it started, and plans for it: a source
+  // that has grown meanwhile is copied up to that size (SourceGrew), and one
+  // that comes to its end before it ends the run as a stop would, with the
+  // part being read deleted and no checksum list, as shorter. File errors
+  // are not caught here: the part being written is closed and the error goes
+  // on to the caller.
   SplitResult Run(CBlockReader& reader, const SplitOptions& options, JobRunner& runner);
   // Runs the copy on the spot.
   SplitResult Run(CBlockReader& reader, const SplitOptions& options);
 
-  // After a cancelled run: the part it deleted, named as OutputName names it,
-  // and its number (1 for the first part); else empty and 0.
-  const CString& CancelledPart() const { return m_cancelledPart; }
-  uint64_t CancelledPartNumber() const { return m_cancelledNumber; }
+  // After a cancelled run or a shorter one: the part it deleted, named as
+  // OutputName names it, and its number (1 for the first part); else empty
+  // and 0.
+  const CString& DeletedPart() const { return m_deletedPart; }
+  uint64_t DeletedPartNumber() const { return m_deletedNumber; }
   // After a successful run: how many parts it wrote (at line ends, as the
   // cuts came out); else 0.
   uint64_t PartsWritten() const { return m_partsWritten; }
+  // The bytes the last run set out to copy: the source's size when it started.
+  uint64_t SourceSize() const { return m_sourceSize; }
+  // After a successful run: whether the source was longer at its end than
+  // the SourceSize bytes the parts hold.
+  bool SourceGrew() const { return m_sourceGrew; }
 
   // Checks the options against a source of sourceSize bytes, in the order a
   // run reports them, and works out the parts they ask for (at line ends,
@@ -76,7 +88,7 @@ class CFileSplitter {
   static SplitPlan Plan(const SplitOptions& options, uint64_t sourceSize);
 
  private:
-  enum class Copied { all, outputOpenFailed, stopped };
+  enum class Copied { all, outputOpenFailed, stopped, shorter };
   // What the split is about to replace: the first such file in the order of
   // writing (full path), and how many there are.
   struct Existing {
@@ -105,7 +117,9 @@ class CFileSplitter {
   static CString ListPath(const CBlockReader& reader, const SplitOptions& options);
 
   SplitterOwner& m_owner;
-  CString m_cancelledPart;
-  uint64_t m_cancelledNumber = 0;
+  CString m_deletedPart;
+  uint64_t m_deletedNumber = 0;
   uint64_t m_partsWritten = 0;
+  uint64_t m_sourceSize = 0;
+  bool m_sourceGrew = false;
 };

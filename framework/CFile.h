@@ -8,8 +8,9 @@
 // The Win32 backend is the product; the POSIX backend exists so that the core
 // and its tests also run natively, and behaves the same: an open refuses every
 // other open of the same file, by any path, while it is held (readers opened
-// with shareDenyWrite admit each other alone); only disk files open; a
-// read-only file does not open for writing.
+// with shareDenyWrite admit each other, and readers opened with shareDenyNone
+// admit every open but an exclusive one, and let the file be deleted or
+// renamed); only disk files open; a read-only file does not open for writing.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,8 @@
 
 class CFile {
  public:
-  // Every open is exclusive unless it says shareDenyWrite: shareExclusive
-  // only says so at the call.
+  // Every open is exclusive unless it says shareDenyWrite or shareDenyNone:
+  // shareExclusive only says so at the call.
   enum OpenFlags : unsigned {
     modeRead = 0x0000,
     modeWrite = 0x0001,
@@ -39,7 +40,14 @@ class CFile {
     // For reading a file that others go on writing (a log): anyone may read,
     // write, rename or delete it meanwhile, and a file someone holds open for
     // writing opens. Only an exclusive open (every output of ours) is refused
-    // while it is held, and refuses it.
+    // while it is held, and refuses it. Remove, and Rename from its name,
+    // succeed while it is held, and the holder goes on reading the file it
+    // opened; a Rename over it fails as accessDenied, as Windows replaces no
+    // open file. Readers opened with shareDenyWrite open beside it, and while
+    // one of them holds the file it is not removed, as before. (On Windows
+    // and under Wine a deleted file stays under its name, "delete pending",
+    // until its last handle closes; on POSIX the name is gone at once.) For
+    // readers only: a writer given it shares nothing.
     shareDenyNone = 0x0040,
   };
 

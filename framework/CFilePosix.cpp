@@ -1,10 +1,23 @@
 // The POSIX backend: the same observable behaviour as the Win32 one, so that
 // the core and its tests run natively. Paths are bytes, handed to the system
 // as they come (the program's UTF-8), at any length it takes. Windows' share
-// modes are imitated with flock(), whose locks conflict between any two opens
-// of the same file, even in one process and through different hard links:
-// share mode 0 is an exclusive lock, a reader that lets others read (and only
-// read) a shared one.
+// modes are imitated with locks that conflict between any two opens of the
+// same file, even in one process and through different hard links:
+// - flock(): share mode 0 is an exclusive lock, a reader that lets others read
+//   (and only read) a shared one. Remove and Rename take an exclusive one to
+//   see whether anyone holds the file in a way that forbids deleting it.
+// - A reader that shares everything (shareDenyNone) keeps no flock, or those
+//   probes would refuse to delete the file it holds or rename it away, as
+//   Windows does not. It marks itself instead with an open file description lock
+//   (F_OFD_SETLK, which does not meet a flock) on one byte far past any real
+//   data, and only tries a shared flock for a moment, to see that nobody
+//   holds the file exclusively. An exclusive open takes its flock first and
+//   then looks for such a mark (F_OFD_GETLK): of two opens racing each other
+//   at least one sees the other and is refused, since both kinds of lock are
+//   taken under the same lock of the file's in the kernel. A read lock is
+//   enough for the mark: looking for a write lock finds any lock at all, also
+//   through a descriptor open only for writing, which could not set a read
+//   lock itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -112,6 +125,61 @@ int LockFor(int fd, int operation) {
 
 int LockExclusive(int fd) { return LockFor(fd, LOCK_EX); }
 
+// The byte whose lock marks an open that shares everything (see the top of
+// this file): past every file a disk holds.
+constexpr off_t kSharesAllMark = INT64_MAX - 16;
+
+struct flock MarkAt(short type) {
+  struct flock mark = {};
+  mark.l_type = type;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = kSharesAllMark;
+  mark.l_len = 1;
+  return mark;
+}
+
+// Sets this open's mark (a read lock: the descriptor is open for reading);
+// 0, or the error.
+int SetMark(int fd) {
+  struct flock mark = MarkAt(F_RDLCK);
+  int set;
+  do {
+    set = fcntl(fd, F_OFD_SETLK, &mark);
+  } while (set != 0 && errno == EINTR);
+  return set == 0 ? 0 : errno;
+}
+
+// 0 when no other open has set the mark; EWOULDBLOCK when one has, as a
+// conflicting flock says; else the error.
+int MarkFree(int fd) {
+  struct flock mark = MarkAt(F_WRLCK);
+  if (fcntl(fd, F_OFD_GETLK, &mark) != 0) return errno;
+  return mark.l_type == F_UNLCK ? 0 : EWOULDBLOCK;
+}
+
+enum class Sharing { none, reading, everything };
+
+// Takes what stands for an open's sharing on fd; 0, or the error, with fd to
+// be closed (which lets go of it all).
+int TakeSharing(int fd, Sharing sharing) {
+  switch (sharing) {
+    case Sharing::reading:
+      return LockFor(fd, LOCK_SH);
+    case Sharing::everything: {
+      if (const int markError = SetMark(fd); markError != 0) return markError;
+      // Only to see that nobody holds the file exclusively: a flock kept
+      // would stop Remove and Rename.
+      if (const int lockError = LockFor(fd, LOCK_SH); lockError != 0) return lockError;
+      flock(fd, LOCK_UN);
+      return 0;
+    }
+    case Sharing::none:
+      break;
+  }
+  if (const int lockError = LockExclusive(fd); lockError != 0) return lockError;
+  return MarkFree(fd);
+}
+
 CFile::Identity IdentityFrom(const struct stat& info) {
   CFile::Identity identity;
   identity.volume = static_cast<uint64_t>(info.st_dev);
@@ -136,7 +204,9 @@ bool CFile::Rename(const char* from, const char* to, CFileException* error) {
   };
   if (fromPath.empty() || toPath.empty()) return fail(CFileException::badPath, ENOENT);
   // As Windows: a file in the way that someone holds, or that is read-only,
-  // is not replaced. Its lock is held until the name has moved.
+  // is not replaced. Its lock is held until the name has moved. Windows
+  // replaces no open file even when its reader shares deletion (the reader
+  // may be deleted or renamed away instead), and says access denied.
   int fd = OpenWithoutBlocking(toPath, O_RDONLY);
   if (fd >= 0) {
     struct stat info;
@@ -148,9 +218,32 @@ bool CFile::Rename(const char* from, const char* to, CFileException* error) {
       close(fd);
       return fail(FileCauseFromOsError(lockError), lockError);
     }
+    if (const int markError = MarkFree(fd); markError != 0) {
+      close(fd);
+      const int cause = markError == EWOULDBLOCK ? EACCES : markError;
+      return fail(FileCauseFromOsError(cause), cause);
+    }
+  }
+  // Nor is a file moved away from a name while someone holds it without
+  // sharing deletion; a reader that shares everything lets it go.
+  // (A name moved onto another name of the same file is locked once, above.)
+  int fromFd = OpenWithoutBlocking(fromPath, O_RDONLY);
+  struct stat fromInfo, toInfo;
+  if (fromFd >= 0 && fd >= 0 && fstat(fromFd, &fromInfo) == 0 && fstat(fd, &toInfo) == 0 &&
+      fromInfo.st_dev == toInfo.st_dev && fromInfo.st_ino == toInfo.st_ino) {
+    close(fromFd);
+    fromFd = -1;
+  }
+  if (fromFd >= 0) {
+    if (const int lockError = LockExclusive(fromFd); lockError != 0) {
+      close(fromFd);
+      if (fd >= 0) close(fd);
+      return fail(FileCauseFromOsError(lockError), lockError);
+    }
   }
   const bool renamed = rename(fromPath.c_str(), toPath.c_str()) == 0;
   const int renameError = errno;
+  if (fromFd >= 0) close(fromFd);
   if (fd >= 0) close(fd);
   if (renamed) return true;
   return fail(FileCauseFromOsError(renameError), renameError);
@@ -164,9 +257,10 @@ bool CFile::Remove(const char* path, CFileException* error) {
   };
   if (fullPath.empty()) return fail(CFileException::badPath, ENOENT);
 
-  // Windows deletes no file that is open, since no open of ours shares
-  // deletion: the lock that stands for our sharing tells whether one is,
-  // and is held until the name is gone.
+  // Windows deletes no file that is open without sharing deletion: the flock
+  // that such opens take tells whether one is, and is held until the name is
+  // gone. A reader that shares everything takes none, and goes on reading
+  // what it holds.
   const int fd = OpenWithoutBlocking(fullPath, O_RDONLY);
   if (fd >= 0) {
     if (const int lockError = LockExclusive(fd); lockError != 0) {
@@ -256,10 +350,16 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
   }
 
   // Exclusive, as Windows' share mode 0: it collides with every other open.
-  // A reader that lets others read shares its lock with readers like it; a
-  // writer never shares, since nobody else's open lets anyone write.
-  const bool sharedRead = !writing && (flags & (shareDenyWrite | shareDenyNone)) != 0;
-  if (const int lockError = LockFor(fd, sharedRead ? LOCK_SH : LOCK_EX); lockError != 0) {
+  // A reader that lets others read shares the file with readers like it, and
+  // one that shares everything with every open but an exclusive one; a writer
+  // never shares, since no other open of ours lets anyone write.
+  Sharing sharing = Sharing::none;
+  if (!writing && (flags & shareDenyNone)) {
+    sharing = Sharing::everything;
+  } else if (!writing && (flags & shareDenyWrite)) {
+    sharing = Sharing::reading;
+  }
+  if (const int lockError = TakeSharing(fd, sharing); lockError != 0) {
     return failClosing(FileCauseFromOsError(lockError), lockError);
   }
 

@@ -84,6 +84,9 @@ void CDisplayBox::SetWrap(bool wrap) {
       reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(old, GWLP_HINSTANCE)), nullptr);
   if (box == nullptr) return;
   ::SetWindowSubclass(box, &KeepSelection, kKeepSelectionId, 0);
+  for (const Subclass& subclass : m_subclasses) {
+    ::SetWindowSubclass(box, subclass.proc, subclass.id, subclass.data);
+  }
   // Tab order is the order of the dialog's children.
   ::SetWindowPos(box, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SendMessageW(box, WM_SETFONT, ::SendMessageW(old, WM_GETFONT, 0, 0), FALSE);
@@ -103,4 +106,17 @@ void CDisplayBox::Select(size_t begin, size_t end) {
   ::SendMessageW(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
   ::SendMessageW(box, EM_SETSEL, begin, end);
   ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
+}
+
+void CDisplayBox::ShowLastLine() {
+  HWND box = Handle();
+  const LRESULT lines = ::SendMessageW(box, EM_GETLINECOUNT, 0, 0);
+  const LRESULT start = ::SendMessageW(box, EM_LINEINDEX, static_cast<WPARAM>(lines - 1), 0);
+  ::SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(start), start);
+  ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
+}
+
+void CDisplayBox::AddSubclass(SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR data) {
+  m_subclasses.push_back({proc, id, data});
+  ::SetWindowSubclass(Handle(), proc, id, data);
 }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "CFont.h"
 
@@ -24,6 +27,12 @@ class CDisplayBox {
   void SetWrap(bool wrap);
   // Gives the box the focus with [begin, end) selected, in UTF-16 units, in view.
   void Select(size_t begin, size_t end);
+  // The caret at the start of the last line, the box scrolled down to it: a
+  // block read upwards goes on from its bottom.
+  void ShowLastLine();
+  // A comctl32 subclass of the box, kept on every box SetWrap makes; once
+  // attached.
+  void AddSubclass(SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR data);
 
   HWND Handle() const { return ::GetDlgItem(m_dialog, m_id); }
 
@@ -31,4 +40,10 @@ class CDisplayBox {
   HWND m_dialog = nullptr;
   int m_id = 0;
   CFont m_fixedFont;
+  struct Subclass {
+    SUBCLASSPROC proc;
+    UINT_PTR id;
+    DWORD_PTR data;
+  };
+  std::vector<Subclass> m_subclasses;
 };

@@ -62,7 +62,10 @@ void CSplitCommand::Run() {
   // Nothing was written: the view stays as it was.
   if (result == SplitResult::declined) return;
   // Closing the window stops a split without a word.
-  if (result == SplitResult::cancelled && !m_job.StoppedForClose()) ShowCancelled(splitter);
+  if ((result == SplitResult::cancelled || result == SplitResult::shorter) &&
+      !m_job.StoppedForClose()) {
+    ShowStopped(splitter, result == SplitResult::shorter);
+  }
   if (result == SplitResult::success) ShowWritten(splitter, dialog.m_options);
   // Not reached when a file error ended the split: the window then keeps
   // the last piece read.
@@ -126,11 +129,20 @@ void CSplitCommand::BeginBusy() { AfxGetApp()->BeginWaitCursor(); }
 // Also reached on the way out of a file error, before its box is shown.
 void CSplitCommand::EndBusy() { AfxGetApp()->EndWaitCursor(); }
 
-void CSplitCommand::ShowCancelled(const CFileSplitter& splitter) {
+void CSplitCommand::ShowStopped(const CFileSplitter& splitter, bool shorter) {
   FlushHeldPush();
-  const UINT id =
-      splitter.CancelledPartNumber() > 1 ? IDS_SPLIT_CANCELLED : IDS_SPLIT_CANCELLED_FIRST;
-  AfxMessageBox(FillIn(LoadResourceString(id), {splitter.CancelledPart()}).c_str());
+  const bool first = splitter.DeletedPartNumber() <= 1;
+  if (!shorter) {
+    const UINT id = first ? IDS_SPLIT_CANCELLED_FIRST : IDS_SPLIT_CANCELLED;
+    AfxMessageBox(FillIn(LoadResourceString(id), {splitter.DeletedPart()}).c_str());
+    return;
+  }
+  // Not the user's doing: so says the taskbar button while it is read.
+  m_job.ShowError();
+  const UINT id = first ? IDS_SPLIT_SHORTER_FIRST : IDS_SPLIT_SHORTER;
+  AfxMessageBox(
+      FillIn(LoadResourceString(id), {NameOf(m_reader.SourcePath()), splitter.DeletedPart()})
+          .c_str());
 }
 
 void CSplitCommand::ShowWritten(const CFileSplitter& splitter, const SplitOptions& options) {
@@ -138,10 +150,21 @@ void CSplitCommand::ShowWritten(const CFileSplitter& splitter, const SplitOption
   if (count == 0) return;
   const CString first = CFile::FullPathFor(options.OutputName(1).c_str());
   const CString folder = FolderOf(first);
-  const CString text =
-      count == 1
-          ? FillIn(LoadResourceString(IDS_ONE_PART_WRITTEN), {folder, NameOf(first)})
-          : FillIn(LoadResourceString(IDS_PARTS_WRITTEN),
-                   {Grouped(count), folder, NameOf(first), NameOf(options.OutputName(count))});
+  CString text;
+  if (splitter.SourceGrew()) {
+    // The parts are whole, but of the file as it was when the split started.
+    const CString source = NameOf(m_reader.SourcePath());
+    const CString copied = Grouped(splitter.SourceSize());
+    text = count == 1 ? FillIn(LoadResourceString(IDS_ONE_PART_WRITTEN_GREW),
+                               {folder, NameOf(first), source, copied})
+                      : FillIn(LoadResourceString(IDS_PARTS_WRITTEN_GREW),
+                               {Grouped(count), folder, NameOf(first),
+                                NameOf(options.OutputName(count)), source, copied});
+  } else {
+    text = count == 1
+               ? FillIn(LoadResourceString(IDS_ONE_PART_WRITTEN), {folder, NameOf(first)})
+               : FillIn(LoadResourceString(IDS_PARTS_WRITTEN),
+                        {Grouped(count), folder, NameOf(first), NameOf(options.OutputName(count))});
+  }
   CWnd::SetTextOf(m_window.GetDlgItem(IDC_STATUS), text.c_str());
 }

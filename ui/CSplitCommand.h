@@ -45,9 +45,11 @@ class CSplitCommand : private SplitterOwner {
   void BeginBusy() override;
   void EndBusy() override;
 
-  // The split's own message after Cancel, naming the part it deleted.
-  void ShowCancelled(const CFileSplitter& splitter);
-  // The line under the buttons: what the split wrote.
+  // The split's own message after Cancel, or after the source came to its
+  // end early (shorter), naming the part it deleted.
+  void ShowStopped(const CFileSplitter& splitter, bool shorter);
+  // The line under the buttons: what the split wrote, and whether the source
+  // grew meanwhile.
   void ShowWritten(const CFileSplitter& splitter, const SplitOptions& options);
 
   CWnd& m_window;

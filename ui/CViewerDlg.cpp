@@ -65,6 +65,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnAbout>(ID_HELP_ABOUT),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
       Map::Raw<&CViewerDlg::OnOpenAtStart>(WM_OPEN_AT_START),
+      Map::Raw<&CViewerDlg::OnVScroll>(WM_VSCROLL),
       Map::Raw<&CViewerDlg::OnSize>(WM_SIZE),
       Map::Raw<&CViewerDlg::OnGetMinMaxInfo>(WM_GETMINMAXINFO),
   };
@@ -89,6 +90,7 @@ BOOL CViewerDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
   LoadAccelerators(IDR_VIEWER_KEYS);
   m_display.Attach(m_hWnd, IDC_DISPLAY);
+  m_scroller.Attach();
   m_caption = GetWindowText();
   // The display box takes what the window grows by; the fields on the right
   // keep to the right edge, the buttons and the line under them to the bottom.
@@ -268,6 +270,16 @@ void CViewerDlg::Toggle(int box, void (CViewerDlg::*handler)()) {
 void CViewerDlg::CheckMenuAsBox(int box, UINT item) {
   const bool checked = ::IsDlgButtonChecked(m_hWnd, box) == BST_CHECKED;
   ::CheckMenuItem(::GetMenu(m_hWnd), item, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+LRESULT CViewerDlg::OnVScroll(WPARAM wParam, LPARAM lParam) {
+  const int code = LOWORD(wParam);
+  if (code == SB_LINEDOWN || code == SB_PAGEDOWN || code == SB_BOTTOM) {
+    return m_scroller.OnScroll(wParam, lParam);
+  }
+  LRESULT result = 0;
+  m_live.Leaving([&] { result = m_scroller.OnScroll(wParam, lParam); });
+  return result;
 }
 
 LRESULT CViewerDlg::OnTimer(WPARAM id, LPARAM) {

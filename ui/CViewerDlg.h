@@ -6,6 +6,7 @@
 #include "CBlockReader.h"
 #include "CDialog.h"
 #include "CDisplayBox.h"
+#include "CFileScroller.h"
 #include "CFindCommand.h"
 #include "CJoinCommand.h"
 #include "CLiveFileCommand.h"
@@ -88,6 +89,10 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void OnViewWrap();
   // Called for Help, About and the system menu's About entry.
   void OnAbout();
+  // Called for the display box's scroll bar, wheel and keys past its text.
+  // Scrolling on past the box's end, or to the file's end, keeps Follow, as
+  // Next and End do; a scroll that shows any other block unchecks it.
+  LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
   // Called as the window is resized, and for the smallest size it may take.
   LRESULT OnSize(WPARAM, LPARAM);
   LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
@@ -122,6 +127,7 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   CString m_startPath;
 
   CDisplayBox m_display;
+  CFileScroller m_scroller{m_reader, m_display};
   CLongJob m_job{*this};
   CFindCommand m_find{*this, m_reader, m_display, m_job};
   CSplitCommand m_split{*this, m_reader, m_job};

@@ -453,8 +453,8 @@ TEST(Splitter, TellsItsProgressTheSizeThePartsAndTheBytesCopied) {
     }
     expected.push_back("advance " + std::to_string(c.size));
     EXPECT_EQ(runner.progress.log, expected);
-    EXPECT_TRUE(rig.splitter.CancelledPart().empty());
-    EXPECT_EQ(rig.splitter.CancelledPartNumber(), 0u);
+    EXPECT_TRUE(rig.splitter.DeletedPart().empty());
+    EXPECT_EQ(rig.splitter.DeletedPartNumber(), 0u);
   }
 }
 
@@ -518,12 +518,12 @@ TEST(Splitter, StopDeletesThePartBeingWrittenAndKeepsThoseBeforeIt) {
     EXPECT_EQ(rig.splitter.PartsWritten(), c.result == cancelled ? 0u : c.kept.size());
     if (c.result == cancelled) {
       const uint64_t number = c.kept.size() + 1;
-      EXPECT_EQ(rig.splitter.CancelledPartNumber(), number);
-      EXPECT_EQ(rig.splitter.CancelledPart(),
+      EXPECT_EQ(rig.splitter.DeletedPartNumber(), number);
+      EXPECT_EQ(rig.splitter.DeletedPart(),
                 rig.dir.File("File_" + std::to_string(number) + ".txt"));
     } else {
-      EXPECT_EQ(rig.splitter.CancelledPartNumber(), 0u);
-      EXPECT_TRUE(rig.splitter.CancelledPart().empty());
+      EXPECT_EQ(rig.splitter.DeletedPartNumber(), 0u);
+      EXPECT_TRUE(rig.splitter.DeletedPart().empty());
     }
     rig.reader.Close();
     EXPECT_TRUE(ReadBytes(rig.source) == rig.bytes);

@@ -280,8 +280,8 @@ TEST(SplitOutput, AStopWhileHashingDeletesTheLastPartAndWritesNoList) {
 
   EXPECT_EQ(rig.Run(options, runner), SplitResult::cancelled);
 
-  EXPECT_EQ(rig.splitter.CancelledPart(), rig.dir.File("File_3.txt"));
-  EXPECT_EQ(rig.splitter.CancelledPartNumber(), 3u);
+  EXPECT_EQ(rig.splitter.DeletedPart(), rig.dir.File("File_3.txt"));
+  EXPECT_EQ(rig.splitter.DeletedPartNumber(), 3u);
   EXPECT_FALSE(FileExists(rig.dir.File("File_3.txt")));
   EXPECT_EQ(ReadBytes(rig.dir.File("File_2.txt")), rig.bytes.substr(100, 100));
   EXPECT_FALSE(FileExists(rig.dir.File("src.bin.sha256")));

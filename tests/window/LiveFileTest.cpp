@@ -125,6 +125,11 @@ class LiveFileTest : public ViewerTest {
     return at != -1 && y >= client.top && y < client.bottom;
   }
   std::string Status() const { return Text(IDC_STATUS); }
+  // What the display box tells the window of a scroll past its text.
+  void Scroll(int code) {
+    viewer.SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0),
+                       reinterpret_cast<LPARAM>(Item(IDC_DISPLAY)));
+  }
 
   std::string path = dir.File("grow.log");
 };
@@ -192,8 +197,9 @@ TEST_F(LiveFileTest, FileSizeFollowsAWriterThatAppendsCutsAndDeletes) {
 }
 
 // Follow Tail shows the last block, scrolled to its last line, and the new
-// last block after each check that finds the file grown; Next and End keep it,
-// Back, Beginning, Go and another file uncheck it, box and menu alike.
+// last block after each check that finds the file grown; Next and End keep it
+// (in the box too: Ctrl+End), Back, Beginning, Go, Ctrl+Home and another file
+// uncheck it, box and menu alike.
 TEST_F(LiveFileTest, FollowTailKeepsTheEndInViewUntilAnotherBlockIsShown) {
   WriteBytes(path, Lines(0, 1000));
   const std::string other = dir.File("other.log");
@@ -215,6 +221,7 @@ TEST_F(LiveFileTest, FollowTailKeepsTheEndInViewUntilAnotherBlockIsShown) {
     EXPECT_TRUE(LastLineInView());
     Click(IDOK);
     Click(IDC_END);
+    Scroll(SB_BOTTOM);  // Ctrl+End in the box
     ExpectFollowing(true);
 
     // While following, a cut shows the new end.
@@ -237,6 +244,7 @@ TEST_F(LiveFileTest, FollowTailKeepsTheEndInViewUntilAnotherBlockIsShown) {
            Type(IDC_JUMPTO, "3000");
            Click(IDC_GO);
          }},
+        {"Ctrl+Home in the box", [&] { Scroll(SB_TOP); }},
         {"another file", [&] { OpenAsUser(other); }},
     };
     for (const Leave& leave : leaves) {
