@@ -108,11 +108,8 @@ class LiveFileTest : public ViewerTest {
     EXPECT_EQ(Following(), following);
     EXPECT_EQ(FollowItemChecked(), following);
   }
-  // The menu items, chosen and carried out before it returns.
-  void Choose(const std::string& item) {
-    viewer.SendMessage(WM_COMMAND, MenuItem("&View", item), 0);
-  }
-  void Follow() { Choose("Follow &Tail\tCtrl+T"); }
+  // View, Follow Tail, chosen and carried out before it returns.
+  void Follow() { viewer.SendMessage(WM_COMMAND, MenuItem("&View", "Follow &Tail\tCtrl+T"), 0); }
   // The last character of the display box is in its view.
   bool LastLineInView() const {
     const HWND box = Item(IDC_DISPLAY);
@@ -196,7 +193,7 @@ TEST_F(LiveFileTest, FileSizeFollowsAWriterThatAppendsCutsAndDeletes) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-// Follow Tail shows the last block, scrolled to its last line, and the new
+// Follow Tail (here Ctrl+T) shows the last block, scrolled to its last line, and the new
 // last block after each check that finds the file grown; Next and End keep it
 // (in the box too: Ctrl+End), Back, Beginning, Go, Ctrl+Home and another file
 // uncheck it, box and menu alike.
@@ -206,9 +203,11 @@ TEST_F(LiveFileTest, FollowTailKeepsTheEndInViewUntilAnotherBlockIsShown) {
   WriteBytes(other, "another file");
   script.Then([&] {
     OpenAsUser(path);
-    Follow();
+    HoldKey(VK_CONTROL, VK_LCONTROL, true);
+    PostKey(::GetFocus(), 'T');
   });
   script.Then([&] {
+    HoldKey(VK_CONTROL, VK_LCONTROL, false);
     ExpectFollowing(true);
     ExpectBlock(Lines(0, 1000).substr(20000 - 2047), 20000);
     EXPECT_TRUE(LastLineInView());
@@ -362,7 +361,7 @@ TEST_F(LiveFileTest, OpensALogItsWriterHoldsAndFollowsIt) {
 }
 
 // Bytes changed in the middle, the length as it was: no check can tell, and
-// Reload shows them.
+// Reload (F5) shows them.
 TEST_F(LiveFileTest, ReloadShowsTheBlockAgainAsTheFileHoldsItNow) {
   WriteBytes(path, Lines(0, 10));
   script.Then([&] {
@@ -370,7 +369,9 @@ TEST_F(LiveFileTest, ReloadShowsTheBlockAgainAsTheFileHoldsItNow) {
     EXPECT_TRUE(Overwrite(path, 20, "LOG LINE"));
     Tick();
     ExpectBlock(Lines(0, 10), 200);
-    Choose("&Reload\tF5");
+    PostKey(::GetFocus(), VK_F5);
+  });
+  script.Then([&] {
     std::string now = Lines(0, 10);
     now.replace(20, 8, "LOG LINE");
     ExpectBlock(now, 200);
