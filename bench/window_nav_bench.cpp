@@ -6,14 +6,17 @@
 // Back, End and Go each run REPEATS times on each file over its last
 // DATA_BYTES, each showing a block it did not show before.
 //
-//   window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex]
+//   window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex] [--checks]
 //
 // With two files each kind of command runs on one and then on the other, the
 // order turned for every other kind (1 2, 2 1, 1 2, 2 1), so that what slows
 // the machine for a while slows both alike: one process's figures differ from
 // the next one's by far more than two files' in the same process do. With
 // --hex the "Hex" box is clicked once the first file is open (untimed), so
-// that every command shows its block as a hex dump.
+// that every command shows its block as a hex dump. The live file's checks
+// are off (their timer stopped) unless --checks is given: then the timer
+// runs, and one check, untimed, comes before every command, as the timer
+// would between two presses; each line then ends with check_ms=C, its median.
 //
 // Each command is timed from its WM_COMMAND arriving at the viewer until the
 // handler returns, by which time the display box holds the new block (checked
@@ -48,6 +51,7 @@
 
 #include "BlockText.h"
 #include "CBlockReader.h"
+#include "CLiveFileCommand.h"
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
 #include "ViewerDriving.h"
@@ -141,7 +145,7 @@ double Median(std::vector<double> values) {
 struct Figures {
   explicit Figures(const char* name) : command(name) {}
   const char* command;
-  std::vector<double> total, display, others, gets, own, code, text;
+  std::vector<double> total, display, others, gets, own, code, text, check;
 };
 
 // A file the commands run on, and what the checks need of it.
@@ -155,8 +159,8 @@ struct Source {
 
 class Driver {
  public:
-  Driver(std::vector<Source> sources, int repeats, bool hex)
-      : m_sources(std::move(sources)), m_repeats(repeats), m_hex(hex) {}
+  Driver(std::vector<Source> sources, int repeats, bool hex, bool checks)
+      : m_sources(std::move(sources)), m_repeats(repeats), m_hex(hex), m_checks(checks) {}
 
   void Start() {
     s_driver = this;
@@ -252,6 +256,11 @@ class Driver {
   // Times one command: the command, then the check that the block
   // [end - J, end) of the source is shown with end as the position.
   void TimeOne(Figures& figures, int id, const Source& source, uint64_t end) {
+    if (m_checks) {
+      const double checkStart = Now();
+      ::SendMessageA(Viewer(), WM_TIMER, CLiveFileCommand::timerId, 0);
+      figures.check.push_back(Now() - checkStart);
+    }
     m_clock.Reset();
     const double start = Now();
     Command(id);
@@ -351,6 +360,7 @@ class Driver {
       }
     }
     if (!ChooseView()) return Fail("the Hex box did not take the click");
+    if (!m_checks) ::KillTimer(Viewer(), CLiveFileCommand::timerId);
     m_clock.Attach(Viewer());
     m_results.assign(m_sources.size(),
                      {Figures("Next"), Figures("Back"), Figures("End"), Figures("GoTo")});
@@ -369,6 +379,7 @@ class Driver {
   const std::vector<Source> m_sources;
   const int m_repeats;
   const bool m_hex;
+  const bool m_checks;
   CString m_expected;  // keeps its room from check to check
   std::vector<const char*> m_encodings;
   uint32_t m_jump = 0;
@@ -413,7 +424,8 @@ bool ReadEnds(const std::string& path, uint64_t count, Source* source) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex]\n");
+  std::fprintf(stderr,
+               "usage: window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex] [--checks]\n");
   return 2;
 }
 
@@ -425,6 +437,8 @@ bool IsNumber(const char* text) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  const bool checks = !args.empty() && args.back() == "--checks";
+  if (checks) args.pop_back();
   const bool hex = !args.empty() && args.back() == "--hex";
   if (hex) args.pop_back();
   // The files, then the numbers.
@@ -445,7 +459,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  Driver driver(std::move(sources), repeats, hex);
+  Driver driver(std::move(sources), repeats, hex, checks);
   driver.Start();
   theApp.InitInstance();
   driver.Stop();
@@ -461,10 +475,12 @@ int main(int argc, char** argv) {
       std::printf(
           "source=%zu command=%s reps=%zu command_ms=%.3f display_set_ms=%.3f "
           "other_sets_ms=%.3f gets_ms=%.3f own_ms=%.3f own_share=%.4f code_ms=%.3f "
-          "text_ms=%.3f\n",
+          "text_ms=%.3f",
           k + 1, f.command, f.total.size(), 1000 * total, 1000 * Median(f.display),
           1000 * Median(f.others), 1000 * Median(f.gets), 1000 * own, own / total,
           1000 * Median(f.code), 1000 * Median(f.text));
+      if (checks) std::printf(" check_ms=%.3f", 1000 * Median(f.check));
+      std::printf("\n");
     }
   }
   return 0;

@@ -35,9 +35,15 @@ uint32_t CBlockReader::ReadBlock(char* buffer, uint32_t length, bool backward) {
 
 void CBlockReader::ShowBlock(const char* buffer, uint32_t count, bool withText) {
   const uint64_t end = m_file.GetPosition();
+  // Bytes past the size known: the file has grown since.
+  if (end > m_measuredSize) NoteSize(std::max(end, m_file.GetLength()));
   m_shownStart = end - count;
   ++m_shownSerial;
   m_owner.PullFields();
+  if (m_sizeOwed) {
+    m_fileSize = m_measuredSize;
+    m_sizeOwed = false;
+  }
   if (withText) MakeDisplay(buffer, count);
   m_position = end;
   m_owner.PushFields();
@@ -143,10 +149,12 @@ bool CBlockReader::Open(const CString& path, CFileException* error) {
   // them), but nobody may write it: a split's part of that name fails to open.
   if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone, error)) return false;
   m_isOpen = true;
+  ++m_openCount;
   char head[3] = {};
   m_mark = MarkOf(head, m_file.Read(head, sizeof head));
   m_owner.PullFields();
   m_measuredSize = m_file.SeekToEnd();
+  m_sizeOwed = false;
   m_fileSize = m_measuredSize;
   m_position = m_file.Seek(0);
   m_encoding.clear();
@@ -194,6 +202,7 @@ void CBlockReader::End() {
   char buffer[pieceLimit] = {};
   if (!m_isOpen) return;
   const uint64_t size = m_file.SeekToEnd();
+  NoteSize(size);
   if (size <= m_jump) return;
   m_file.Seek(static_cast<int64_t>(size - m_jump));
   const uint32_t count = m_file.Read(buffer, m_jump);
@@ -218,10 +227,11 @@ void CBlockReader::GoTo() {
     m_file.Seek(0);
   } else {
     // A block starting at or past the end reads nothing, so it is not sought
-    // to: file systems refuse seeks far past their largest file, and the size
-    // cannot change while the file is ours alone. The offset stays with the
-    // block on display, so Next and Back go on from there.
+    // to: file systems refuse seeks far past their largest file. The end is
+    // the file's as it is now, which a writer may have moved. The offset stays
+    // with the block on display, so Next and Back go on from there.
     const uint64_t start = point - m_jump;
+    NoteSize(m_file.GetLength());
     if (start >= m_measuredSize) return;
     m_file.Seek(static_cast<int64_t>(start));
   }
@@ -237,6 +247,55 @@ void CBlockReader::SetJump() {
     return;
   }
   m_jump = value;
+}
+
+void CBlockReader::NoteSize(uint64_t size) {
+  if (size == m_measuredSize) return;
+  m_measuredSize = size;
+  m_sizeOwed = true;
+}
+
+void CBlockReader::ShowBlockFrom(uint64_t offset) {
+  char buffer[pieceLimit] = {};
+  m_file.Seek(static_cast<int64_t>(offset));
+  ShowBlock(buffer, m_file.Read(buffer, m_jump));
+}
+
+void CBlockReader::ShowFirstBlock() {
+  if (!m_isOpen) return;
+  NoteSize(m_file.GetLength());
+  ShowBlockFrom(0);
+}
+
+void CBlockReader::ShowLastBlock() {
+  if (!m_isOpen) return;
+  const uint64_t size = m_file.GetLength();
+  NoteSize(size);
+  ShowBlockFrom(size > m_jump ? size - m_jump : 0);
+}
+
+void CBlockReader::Reload() {
+  if (!m_isOpen) return;
+  NoteSize(m_file.GetLength());
+  ShowBlockFrom(std::min(m_shownStart, m_measuredSize));
+}
+
+void CBlockReader::TakeSize(uint64_t size) {
+  m_measuredSize = size;
+  m_fileSize = size;
+  m_sizeOwed = false;
+}
+
+bool CBlockReader::Reopen(CFileException* error) {
+  if (!m_isOpen) return false;
+  const CString path = m_file.GetFilePath();
+  {
+    // Tried first on a handle of its own, so that a name that does not open
+    // leaves the file shown open.
+    CFile probe;
+    if (!probe.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone, error)) return false;
+  }
+  return Open(path, error);
 }
 
 void CBlockReader::Rewind() {

@@ -58,9 +58,29 @@ class CBlockReader {
   void SetJump();  // takes the jump text as the new jump amount
   void Rewind();   // offset 0, nothing read
 
+  // For a file that others go on writing. The first block, or the last: the
+  // last J bytes, or the whole file while it is no longer than J (where End
+  // changes nothing); both by the length as it is now, and shown even when
+  // the file is empty, so that nothing of a longer file stays on display.
+  void ShowFirstBlock();
+  void ShowLastBlock();
+  // Reads the length again and shows the block on display again from its start.
+  void Reload();
+  // Takes size, the length a check found, as the file's size and its field's,
+  // with no pull and no push: the owner puts it in its box.
+  void TakeSize(uint64_t size);
+  // Opens the file under its name again (another file has the name now) and
+  // shows its first block. When the name does not open, the file shown stays
+  // open and the cause goes to *error when given.
+  bool Reopen(CFileException* error = nullptr);
+
   bool IsOpen() const { return m_isOpen; }
-  // The size measured when the file was opened. Unlike the m_fileSize field,
-  // which a pull refills from its control, nothing but Open changes it.
+  // Counts the opens that succeeded, so that a watcher can tell a file opened
+  // since it last looked.
+  uint64_t OpenCount() const { return m_openCount; }
+  // The size last measured: at the open, by a command that looked at the end
+  // (End, Go, a Next past the old end) or by TakeSize. Unlike the m_fileSize
+  // field, which a pull refills from its control, a pull does not change it.
   uint64_t FileSize() const { return m_measuredSize; }
   // The open file's length as it is now, asked through its handle (0 with
   // none open); nothing shown changes. A file error is thrown.
@@ -80,6 +100,7 @@ class CBlockReader {
   // on each time a block is shown, so that a caller can tell whether the block
   // it showed is still the one on display.
   uint64_t ShownBlockStart() const { return m_shownStart; }
+  uint64_t ShownBlockEnd() const { return m_shownStart + m_shownBytes.size(); }
   uint64_t ShownBlockSerial() const { return m_shownSerial; }
   // The offset of the first match at or after from, or backward of the last
   // one that starts before from, or TextSearch::notFound; the match's length
@@ -175,11 +196,17 @@ class CBlockReader {
   // Keeps the block on display, which starts at m_shownStart, and makes its
   // display text and encoding name.
   void MakeDisplay(const char* data, uint32_t count);
+  // A length measured now: the size field takes it with the next block shown.
+  void NoteSize(uint64_t size);
+  // Reads up to J bytes at offset and shows them, also when none came.
+  void ShowBlockFrom(uint64_t offset);
 
   ReaderOwner& m_owner;
   CFile m_file;
   bool m_isOpen = false;
+  uint64_t m_openCount = 0;
   uint64_t m_measuredSize = 0;
+  bool m_sizeOwed = false;  // m_measuredSize changed since the size field was set
   uint32_t m_jump = defaultJump;
   // Where the block on display starts, and how many blocks were shown so far.
   uint64_t m_shownStart = 0;

@@ -40,6 +40,9 @@ class CLongJob final : public JobRunner {
   void Prepare(Kind kind, const CString& subject, int counterId = 0);
   bool Run(const std::function<void(JobProgress&)>& work) override;
 
+  // True while a job runs or a command is still in hand, its boxes included:
+  // the file shown is that command's until it is over.
+  bool Busy() const { return m_progress != nullptr || m_depth > 0; }
   // True when the last job was stopped because the window is closing or the
   // session ending: it then says nothing about having stopped.
   bool StoppedForClose() const { return m_stoppedForClose; }

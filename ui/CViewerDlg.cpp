@@ -58,6 +58,10 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnWrap>(IDC_WRAP, BN_CLICKED),
       Map::Command<&CViewerDlg::OnViewHex>(ID_VIEW_HEX),
       Map::Command<&CViewerDlg::OnViewWrap>(ID_VIEW_WRAP),
+      Map::Command<&CViewerDlg::OnFollow>(IDC_FOLLOW, BN_CLICKED),
+      Map::Command<&CViewerDlg::OnViewFollow>(ID_VIEW_FOLLOW),
+      Map::Command<&CViewerDlg::OnReload>(ID_VIEW_RELOAD),
+      Map::Raw<&CViewerDlg::OnTimer>(WM_TIMER),
       Map::Command<&CViewerDlg::OnAbout>(ID_HELP_ABOUT),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
       Map::Raw<&CViewerDlg::OnOpenAtStart>(WM_OPEN_AT_START),
@@ -114,6 +118,7 @@ BOOL CViewerDlg::OnInitDialog() {
                           });
   ::DragAcceptFiles(m_hWnd, TRUE);
   if (!m_startPath.empty()) ::PostMessageW(m_hWnd, WM_OPEN_AT_START, 0, 0);
+  m_live.Start();
   return TRUE;
 }
 
@@ -180,6 +185,7 @@ void CViewerDlg::OpenFile(const CString& fullPath) {
     // The path tried stays, so that the user sees what failed.
     m_reader.ShowNothing();
   }
+  m_live.Opened();
   ShowFileInCaption();
 }
 
@@ -253,6 +259,8 @@ void CViewerDlg::OnViewHex() { Toggle(IDC_HEX, &CViewerDlg::OnHex); }
 
 void CViewerDlg::OnViewWrap() { Toggle(IDC_WRAP, &CViewerDlg::OnWrap); }
 
+void CViewerDlg::OnViewFollow() { Toggle(IDC_FOLLOW, &CViewerDlg::OnFollow); }
+
 void CViewerDlg::Toggle(int box, void (CViewerDlg::*handler)()) {
   const bool checked = ::IsDlgButtonChecked(m_hWnd, box) == BST_CHECKED;
   ::CheckDlgButton(m_hWnd, box, checked ? BST_UNCHECKED : BST_CHECKED);
@@ -262,6 +270,22 @@ void CViewerDlg::Toggle(int box, void (CViewerDlg::*handler)()) {
 void CViewerDlg::CheckMenuAsBox(int box, UINT item) {
   const bool checked = ::IsDlgButtonChecked(m_hWnd, box) == BST_CHECKED;
   ::CheckMenuItem(::GetMenu(m_hWnd), item, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+LRESULT CViewerDlg::OnVScroll(WPARAM wParam, LPARAM lParam) {
+  const int code = LOWORD(wParam);
+  if (code == SB_LINEDOWN || code == SB_PAGEDOWN || code == SB_BOTTOM) {
+    return m_scroller.OnScroll(wParam, lParam);
+  }
+  LRESULT result = 0;
+  m_live.Leaving([&] { result = m_scroller.OnScroll(wParam, lParam); });
+  return result;
+}
+
+LRESULT CViewerDlg::OnTimer(WPARAM id, LPARAM) {
+  if (id != CLiveFileCommand::timerId) return Default();
+  m_live.Check();
+  return 0;
 }
 
 LRESULT CViewerDlg::OnSize(WPARAM, LPARAM) {

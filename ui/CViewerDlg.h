@@ -9,6 +9,7 @@
 #include "CFileScroller.h"
 #include "CFindCommand.h"
 #include "CJoinCommand.h"
+#include "CLiveFileCommand.h"
 #include "CLongJob.h"
 #include "CSplitCommand.h"
 
@@ -41,11 +42,19 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   // the commands that reach the window wait for its end.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  void OnBack() { m_reader.Back(); }
+  // Back, Beginning, Go and a Find match show another block: Follow is
+  // unchecked then. Next and End keep it.
+  void OnBack() {
+    m_live.Leaving([&] { m_reader.Back(); });
+  }
   void OnEnd() { m_reader.End(); }
-  void OnBeginning() { m_reader.Beginning(); }
+  void OnBeginning() {
+    m_live.Leaving([&] { m_reader.Beginning(); });
+  }
   void OnSet() { m_reader.SetJump(); }
-  void OnGo() { m_reader.GoTo(); }
+  void OnGo() {
+    m_live.Leaving([&] { m_reader.GoTo(); });
+  }
   // Called for "...", Ctrl+O and File, Open: picks a file with the open-file
   // dialog and opens it.
   void OnBrowse();
@@ -57,9 +66,21 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void OnSplit() { m_split.Run(); }
   void OnJoin() { m_join.Run(); }
   // Called for Ctrl+F and the system menu's Find entry, F3 and Shift+F3.
-  void OnFind() { m_find.Ask(); }
-  void OnFindNext() { m_find.FindNext(); }
-  void OnFindPrevious() { m_find.FindPrevious(); }
+  void OnFind() {
+    m_live.Leaving([&] { m_find.Ask(); });
+  }
+  void OnFindNext() {
+    m_live.Leaving([&] { m_find.FindNext(); });
+  }
+  void OnFindPrevious() {
+    m_live.Leaving([&] { m_find.FindPrevious(); });
+  }
+  // Called for "Follow Tail", View, Follow Tail (Ctrl+T), View, Reload (F5)
+  // and the checks' timer.
+  void OnFollow() { m_live.FollowAsBox(); }
+  void OnViewFollow();
+  void OnReload() { m_live.Reload(); }
+  LRESULT OnTimer(WPARAM id, LPARAM);
   // Called for "Hex" and "Wrap": how the display box shows the block.
   void OnHex();
   void OnWrap();
@@ -69,7 +90,9 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   // Called for Help, About and the system menu's About entry.
   void OnAbout();
   // Called for the display box's scroll bar, wheel and keys past its text.
-  LRESULT OnVScroll(WPARAM wParam, LPARAM lParam) { return m_scroller.OnScroll(wParam, lParam); }
+  // Scrolling on past the box's end, or to the file's end, keeps Follow, as
+  // Next and End do; a scroll that shows any other block unchecks it.
+  LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
   // Called as the window is resized, and for the smallest size it may take.
   LRESULT OnSize(WPARAM, LPARAM);
   LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
@@ -109,4 +132,5 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   CFindCommand m_find{*this, m_reader, m_display, m_job};
   CSplitCommand m_split{*this, m_reader, m_job};
   CJoinCommand m_join{*this, m_job};
+  CLiveFileCommand m_live{*this, m_reader, m_display, m_job};
 };

@@ -330,6 +330,97 @@ TEST(BlockReader, GoToPastTheEndKeepsTheOffsetAndGoesByTheMeasuredSize) {
   EXPECT_EQ(rig.reader.FileSize(), 100u);
 }
 
+// A file that others go on writing: End, Go and Next go by its length as it
+// is now, and the size field shows the length they found.
+TEST(BlockReader, EndGoAndNextFollowAFileThatGrows) {
+  const std::string content = Printable(100, 23);
+  ReaderRig rig;
+  rig.SetJump("10");
+  const std::string path = rig.MakeFile("grow.log", content.substr(0, 50));
+  ASSERT_TRUE(rig.Open(path));
+  Step(rig, content, "GoTo the old end", {40, 50}, [&] { rig.GoTo("50"); });
+  WriteBytes(path, content.substr(0, 80));
+  rig.window.ClearLog();
+  rig.reader.Next();
+  EXPECT_EQ(rig.window.controls.display, content.substr(50, 10));
+  EXPECT_EQ(rig.window.controls.size, 80u);
+  WriteBytes(path, content.substr(0, 90));
+  rig.GoTo("90");
+  EXPECT_EQ(rig.window.controls.display, content.substr(80, 10));
+  EXPECT_EQ(rig.window.controls.size, 90u);
+  WriteBytes(path, content);
+  rig.reader.End();
+  EXPECT_EQ(rig.window.controls.display, content.substr(90, 10));
+  EXPECT_EQ(rig.window.controls.size, 100u);
+  EXPECT_EQ(rig.reader.FileSize(), 100u);
+}
+
+// The last block, where End on a file no longer than J would change nothing,
+// and the first, both shown also for an empty file; Reload shows the block at
+// the current position again, as the file now holds it.
+TEST(BlockReader, ShowsTheLastAndFirstBlockAndReloadsByTheLengthNow) {
+  const std::string content = Printable(30, 5);
+  ReaderRig rig;
+  rig.SetJump("10");
+  const std::string path = rig.MakeFile("tail.log", content.substr(0, 6));
+  ASSERT_TRUE(rig.Open(path));
+  const auto expect = [&](const std::string& display, uint64_t position, uint64_t size) {
+    EXPECT_EQ(rig.window.controls.display, display);
+    EXPECT_EQ(rig.window.controls.position, position);
+    EXPECT_EQ(rig.window.controls.size, size);
+  };
+  rig.window.controls.display = "old";
+  rig.reader.ShowLastBlock();
+  expect(content.substr(0, 6), 6, 6);
+  WriteBytes(path, content.substr(0, 25));
+  rig.reader.ShowLastBlock();
+  expect(content.substr(15, 10), 25, 25);
+  rig.reader.ShowFirstBlock();
+  expect(content.substr(0, 10), 10, 25);
+  std::string rewritten = content.substr(0, 26);
+  rewritten.replace(2, 3, "XYZ");
+  WriteBytes(path, rewritten);
+  rig.reader.Reload();
+  expect(rewritten.substr(0, 10), 10, 26);
+  WriteBytes(path, "");
+  for (const bool last : {true, false}) {
+    SCOPED_TRACE(last ? "last of an empty file" : "first of an empty file");
+    rig.window.controls.display = "old";
+    last ? rig.reader.ShowLastBlock() : rig.reader.ShowFirstBlock();
+    expect("", 0, 0);
+  }
+}
+
+// A size a check found goes to the field without a push; a new file under the
+// name is opened in its place, and a name that does not open leaves the file
+// shown open.
+TEST(BlockReader, TakesASizeAndReopensUnderTheSameName) {
+  ReaderRig rig;
+  const std::string path = rig.MakeFile("rotated.log", "old lines");
+  ASSERT_TRUE(rig.Open(path));
+  rig.window.ClearLog();
+  rig.reader.TakeSize(4000);
+  EXPECT_TRUE(rig.window.events.empty());
+  EXPECT_EQ(rig.reader.m_fileSize, 4000u);
+  EXPECT_EQ(rig.reader.FileSize(), 4000u);
+
+  std::filesystem::rename(path, path + ".1");
+  CFileException error;
+  EXPECT_FALSE(rig.reader.Reopen(&error));
+  EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+  EXPECT_TRUE(rig.reader.IsOpen());
+  rig.reader.Beginning();
+  EXPECT_EQ(rig.window.controls.display, "old lines");
+
+  WriteBytes(path, "new");
+  ASSERT_TRUE(rig.reader.Reopen());
+  EXPECT_EQ(rig.window.controls.display, "new");
+  EXPECT_EQ(rig.window.controls.size, 3u);
+  CFile::Identity now;
+  ASSERT_TRUE(CFile::IdentityOf(path.c_str(), &now));
+  EXPECT_EQ(rig.reader.SourceIdentity(), now);
+}
+
 TEST(BlockReader, GoToWithAnEmptyPointComplainsAndMovesNothing) {
   ReaderRig rig;
   const std::string content = Printable(100, 23);
