@@ -58,6 +58,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnWrap>(IDC_WRAP, BN_CLICKED),
       Map::Command<&CViewerDlg::OnViewHex>(ID_VIEW_HEX),
       Map::Command<&CViewerDlg::OnViewWrap>(ID_VIEW_WRAP),
+      Map::Command<&CViewerDlg::OnFixedFont>(ID_VIEW_FIXED_FONT),
       Map::Command<&CViewerDlg::OnAbout>(ID_HELP_ABOUT),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
       Map::Raw<&CViewerDlg::OnOpenAtStart>(WM_OPEN_AT_START),
@@ -115,7 +116,17 @@ BOOL CViewerDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CViewerDlg::OnOK() { m_reader.Next(); }
+void CViewerDlg::OnOK() {
+  // A click on a button gives it the focus first: only Enter finds it in a box.
+  HWND focus = ::GetFocus();
+  if (focus != nullptr && focus == GetDlgItem(IDC_JUMPTO)) {
+    OnGo();
+  } else if (focus != nullptr && focus == GetDlgItem(IDC_JUMP)) {
+    OnSet();
+  } else {
+    m_reader.Next();
+  }
+}
 
 void CViewerDlg::OnPaint() {
   if (!IsIconic()) {
@@ -245,6 +256,13 @@ void CViewerDlg::OnHex() {
 void CViewerDlg::OnWrap() {
   m_display.SetWrap(::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED);
   CheckMenuAsBox(IDC_WRAP, ID_VIEW_WRAP);
+}
+
+void CViewerDlg::OnFixedFont() {
+  m_fixedFont = !m_fixedFont;
+  m_display.SetFixedWidth(m_fixedFont);
+  ::CheckMenuItem(::GetMenu(m_hWnd), ID_VIEW_FIXED_FONT,
+                  MF_BYCOMMAND | (m_fixedFont ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CViewerDlg::OnViewHex() { Toggle(IDC_HEX, &CViewerDlg::OnHex); }

@@ -27,7 +27,8 @@ class CViewerDlg : public CDialog, private ReaderOwner {
 
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
-  // Called for "Next" and for Enter in any box; never closes the window.
+  // Called for "Next" and for Enter: Enter in "Jump to point (Now)" is Go,
+  // in "Amount to Jump" Set, and Next anywhere else; never closes the window.
   void OnOK() override;
 
   // Called to paint; draws the icon while the window is minimised.
@@ -65,6 +66,8 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   // Called for View, Hex and View, Wrap: as a click on the box.
   void OnViewHex();
   void OnViewWrap();
+  // Called for View, Fixed-Width Font: the text's font, and the item's check mark.
+  void OnFixedFont();
   // Called for Help, About and the system menu's About entry.
   void OnAbout();
   // Called as the window is resized, and for the smallest size it may take.
@@ -105,4 +108,5 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   CFindCommand m_find{*this, m_reader, m_display, m_job};
   CSplitCommand m_split{*this, m_reader, m_job};
   CJoinCommand m_join{*this, m_job};
+  bool m_fixedFont = false;
 };
