@@ -64,11 +64,16 @@ class CCondition {
   alignas(void*) unsigned char m_storage[64];
 };
 
+// How a worker shares the processors with the window's thread: a background
+// job (the line count) runs below normal so that navigation stays quick.
+enum class ThreadPriority { normal, belowNormal };
+
 // Runs work on a thread of its own from construction. Join waits for its end
 // and throws again what work threw; the destructor joins without throwing.
 class WorkerThread {
  public:
-  explicit WorkerThread(std::function<void()> work);
+  explicit WorkerThread(std::function<void()> work,
+                        ThreadPriority priority = ThreadPriority::normal);
   ~WorkerThread();
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;

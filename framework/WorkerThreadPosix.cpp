@@ -1,6 +1,10 @@
 // The threading pieces on POSIX threads.
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -54,10 +58,23 @@ struct WorkerThread::State {
   std::function<void()> work;
   std::exception_ptr thrown;
   pthread_t thread;
+  ThreadPriority priority = ThreadPriority::normal;
   bool joined = false;
+
+  // Linux keeps a nice value per thread, which the thread may raise for
+  // itself without any privilege; elsewhere the worker runs at normal.
+  static void LowerOwnPriority() {
+#ifdef __linux__
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && nice < 19) setpriority(PRIO_PROCESS, thread, nice + 4 > 19 ? 19 : nice + 4);
+#endif
+  }
 
   static void* Run(void* argument) {
     auto* state = static_cast<State*>(argument);
+    if (state->priority == ThreadPriority::belowNormal) LowerOwnPriority();
     try {
       state->work();
     } catch (...) {
@@ -67,8 +84,10 @@ struct WorkerThread::State {
   }
 };
 
-WorkerThread::WorkerThread(std::function<void()> work) : m_state(new State) {
+WorkerThread::WorkerThread(std::function<void()> work, ThreadPriority priority)
+    : m_state(new State) {
   m_state->work = std::move(work);
+  m_state->priority = priority;
   if (pthread_create(&m_state->thread, nullptr, State::Run, m_state) != 0) {
     delete m_state;
     throw std::runtime_error("cannot start a thread");

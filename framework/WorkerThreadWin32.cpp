@@ -56,13 +56,19 @@ struct WorkerThread::State {
   }
 };
 
-WorkerThread::WorkerThread(std::function<void()> work) : m_state(new State) {
+WorkerThread::WorkerThread(std::function<void()> work, ThreadPriority priority)
+    : m_state(new State) {
   m_state->work = std::move(work);
-  m_state->thread = CreateThread(nullptr, 0, State::Run, m_state, 0, nullptr);
+  // Suspended until its priority is set, so that none of its work runs at normal.
+  m_state->thread = CreateThread(nullptr, 0, State::Run, m_state, CREATE_SUSPENDED, nullptr);
   if (!m_state->thread) {
     delete m_state;
     throw std::runtime_error("cannot start a thread");
   }
+  if (priority == ThreadPriority::belowNormal) {
+    SetThreadPriority(m_state->thread, THREAD_PRIORITY_BELOW_NORMAL);
+  }
+  ResumeThread(m_state->thread);
 }
 
 WorkerThread::~WorkerThread() {
