@@ -64,9 +64,13 @@ class LineCounter {
 
   // What the window shows; safe from any thread.
   Snapshot GetSnapshot() const;
+  // Waits while the count goes on, for at most about milliseconds, and gives
+  // the snapshot then: a wait for a line in slices, each ending when the
+  // count ends or a slice is over.
+  Snapshot WaitWhileCounting(unsigned milliseconds) const;
 
   // The 1-based line holding the byte at offset, once the count has passed
-  // it; at the end of a counted file (offset >= size, done) the last line's
+  // it; at the end of a counted file (offset == size, done) the last line's
   // number (0 for an empty file). False when not counted that far, or when
   // the read it needs fails. Reads at most 1 MiB on the caller's thread.
   bool LineOf(uint64_t offset, uint64_t* line) const;
@@ -81,16 +85,18 @@ class LineCounter {
 
  private:
   struct Shared;
-  void StartWorker();
+  void StartWorker(uint64_t size);
+  // Reads [offset, offset + count) through the callers' own handle.
   bool ReadAt(uint64_t offset, char* buffer, size_t count) const;
 
-  std::shared_ptr<Shared> m_shared;
+  std::unique_ptr<Shared> m_shared;
   std::unique_ptr<WorkerThread> m_worker;
+  // What the count reads; set by Start and Restart alone, read by the
+  // queries under m_queryLock.
   std::string m_path;
   CFile::Identity m_identity;
   LineUnits m_units = LineUnits::bytes;
   // The callers' own handle for LineOf and StartOfLine, opened on first use.
-  mutable CFile m_query;
   mutable CLock m_queryLock;
-  mutable std::vector<char> m_queryBuffer;
+  mutable CFile m_query;
 };
