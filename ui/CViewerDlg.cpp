@@ -58,6 +58,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnWrap>(IDC_WRAP, BN_CLICKED),
       Map::Command<&CViewerDlg::OnViewHex>(ID_VIEW_HEX),
       Map::Command<&CViewerDlg::OnViewWrap>(ID_VIEW_WRAP),
+      Map::Command<&CViewerDlg::OnGoToLine>(ID_VIEW_GOTO_LINE),
       Map::Command<&CViewerDlg::OnFixedFont>(ID_VIEW_FIXED_FONT),
       Map::Command<&CViewerDlg::OnAbout>(ID_HELP_ABOUT),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
@@ -178,6 +179,7 @@ void CViewerDlg::OpenFile(const CString& fullPath) {
   // jump boxes, so that it is not put back to the old text.
   UpdateData(TRUE);
   m_reader.Close();
+  m_lines.FileClosed();
   m_reader.m_path = fullPath;
   UpdateData(FALSE);
   // As the open-file dialog leaves it, so that split parts land beside the source.
@@ -207,6 +209,7 @@ void CViewerDlg::OnBrowse() {
   // or changed elsewhere meanwhile.
   const bool wasOpen = m_reader.IsOpen();
   m_reader.Close();
+  m_lines.FileClosed();
   if (dialog.DoModal() == IDOK) {
     OpenFile(dialog.GetPathName());
   } else if (wasOpen) {
@@ -235,7 +238,9 @@ void CViewerDlg::PullFields() {
 }
 
 void CViewerDlg::PushFields() {
-  if (m_split.LetsPush()) UpdateData(FALSE);
+  if (!m_split.LetsPush()) return;
+  UpdateData(FALSE);
+  m_lines.FieldsPushed();
 }
 
 void CViewerDlg::ShowMessage(UserMessage message) {

@@ -8,6 +8,7 @@
 #include "CDisplayBox.h"
 #include "CFindCommand.h"
 #include "CJoinCommand.h"
+#include "CLineCommand.h"
 #include "CLongJob.h"
 #include "CSplitCommand.h"
 
@@ -54,7 +55,11 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void OnDropFiles(HDROP drop);
   // Called once the window is up when a file was named at start.
   LRESULT OnOpenAtStart(WPARAM, LPARAM);
-  void OnSplit() { m_split.Run(); }
+  // The split shows its last piece with its pushes held: the line follows after.
+  void OnSplit() {
+    m_split.Run();
+    m_lines.FieldsPushed();
+  }
   void OnJoin() { m_join.Run(); }
   // Called for Ctrl+F and the system menu's Find entry, F3 and Shift+F3.
   void OnFind() { m_find.Ask(); }
@@ -66,6 +71,8 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   // Called for View, Hex and View, Wrap: as a click on the box.
   void OnViewHex();
   void OnViewWrap();
+  // Called for Ctrl+G and View, Go to Line.
+  void OnGoToLine() { m_lines.GoToLine(); }
   // Called for View, Fixed-Width Font: the text's font, and the item's check mark.
   void OnFixedFont();
   // Called for Help, About and the system menu's About entry.
@@ -108,5 +115,6 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   CFindCommand m_find{*this, m_reader, m_display, m_job};
   CSplitCommand m_split{*this, m_reader, m_job};
   CJoinCommand m_join{*this, m_job};
+  CLineCommand m_lines{*this, m_reader, m_job};
   bool m_fixedFont = false;
 };

@@ -1,0 +1,171 @@
+#include "CLineCommand.h"
+
+#include "CGoToLineDlg.h"
+#include "FillIn.h"
+#include "LocaleNumber.h"
+#include "MessageBox.h"
+#include "ResourceString.h"
+#include "resource.h"
+
+namespace {
+
+// A few times a second: enough for a line that fills in, and cheap.
+constexpr UINT kRefreshMilliseconds = 250;
+// How often the wait for a line looks at the count, and at a Cancel.
+constexpr unsigned kWaitMilliseconds = 20;
+
+bool g_counting = true;
+
+// Whole percent of the file counted; 100 only once all is.
+CString PercentText(const LineCounter::Snapshot& now) {
+  uint64_t percent = 100;
+  if (!now.Done()) {
+    percent = now.size == 0 ? 0
+                            : static_cast<uint64_t>(static_cast<double>(now.counted) * 100.0 /
+                                                    static_cast<double>(now.size));
+    if (percent > 99) percent = 99;
+  }
+  return std::to_string(percent);
+}
+
+}  // namespace
+
+CLineCommand::CLineCommand(CWnd& window, CBlockReader& reader, CLongJob& job)
+    : m_window(window), m_reader(reader), m_job(job) {}
+
+CLineCommand::~CLineCommand() { StopCount(); }
+
+void CLineCommand::SetCounting(bool counting) { g_counting = counting; }
+
+void CLineCommand::FieldsPushed() {
+  if (!m_reader.IsOpen()) {
+    if (m_counting) StopCount();
+  } else if (m_reader.m_encoding.empty() &&
+             !(m_counting && m_openSerial == m_reader.ShownBlockSerial())) {
+    // An open pushes its fields once before its first block, with no
+    // encoding shown yet: no other push of an open file has none.
+    StartCount();
+  }
+  ShowLine();
+}
+
+void CLineCommand::FileClosed() {
+  StopCount();
+  ShowLine();
+}
+
+void CLineCommand::FileChanged(bool restarted) {
+  if (!m_counting) return;
+  if (restarted) {
+    m_counter.Restart(m_reader.SourceIdentity(), m_reader.CurrentSize());
+    m_lineOffset = UINT64_MAX;
+  } else {
+    m_counter.Grow(m_reader.CurrentSize());
+  }
+  ShowLine();
+}
+
+void CLineCommand::StartCount() {
+  StopCount();
+  if (!g_counting) return;
+  const FileMark mark = m_reader.Mark();
+  const LineUnits units = mark == FileMark::utf16le   ? LineUnits::utf16le
+                          : mark == FileMark::utf16be ? LineUnits::utf16be
+                                                      : LineUnits::bytes;
+  m_counter.Start(m_reader.SourcePath().c_str(), m_reader.SourceIdentity(), m_reader.FileSize(),
+                  units);
+  m_counting = true;
+  m_openSerial = m_reader.ShownBlockSerial();
+}
+
+void CLineCommand::StopCount() {
+  if (m_counting) m_counter.Stop();
+  m_counting = false;
+  m_lineOffset = UINT64_MAX;
+  SetTimerRunning(false);
+}
+
+void CLineCommand::ShowLine() {
+  CString text;
+  bool running = false;
+  // A block is on display once its encoding is named.
+  if (m_counting && m_reader.IsOpen() && !m_reader.m_encoding.empty()) {
+    const LineCounter::Snapshot now = m_counter.GetSnapshot();
+    const uint64_t start = m_reader.ShownBlockStart();
+    if (start != m_lineOffset && m_counter.LineOf(start, &m_line)) m_lineOffset = start;
+    const bool known = m_lineOffset == start;
+    if (now.state == LineCounter::State::notCounted || now.state == LineCounter::State::none) {
+      // A file that cannot be counted shows no line rather than a wrong one.
+    } else if (now.Done()) {
+      // Unknown only when the read it took failed: better no line than a wrong one.
+      if (known)
+        text = FillIn(LoadResourceString(IDS_LINE_OF), {Grouped(m_line), Grouped(now.lines)});
+    } else if (known) {
+      text = FillIn(LoadResourceString(IDS_LINE_COUNTING), {Grouped(m_line), PercentText(now)});
+    } else {
+      text = FillIn(LoadResourceString(IDS_LINE_NOT_COUNTED), {PercentText(now)});
+    }
+    running = now.state == LineCounter::State::counting;
+  }
+  SetTimerRunning(running);
+  if (text == m_shown) return;
+  m_shown = text;
+  CWnd::SetTextOf(m_window.GetDlgItem(IDC_LINE), text.c_str());
+}
+
+void CALLBACK CLineCommand::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  reinterpret_cast<CLineCommand*>(id)->ShowLine();
+}
+
+void CLineCommand::SetTimerRunning(bool running) {
+  // A timer goes with its window: one made again needs a new one.
+  if (running == (m_timerWindow != nullptr && m_timerWindow == m_window.m_hWnd)) return;
+  // The object itself is the timer's id: its callback needs nothing else.
+  const auto id = reinterpret_cast<UINT_PTR>(this);
+  if (m_timerWindow != nullptr) ::KillTimer(m_timerWindow, id);
+  m_timerWindow = nullptr;
+  if (running && ::SetTimer(m_window.m_hWnd, id, kRefreshMilliseconds, &OnTimer) != 0) {
+    m_timerWindow = m_window.m_hWnd;
+  }
+}
+
+void CLineCommand::GoToLine() {
+  if (!m_reader.IsOpen() || !m_counting) return;
+  for (;;) {
+    const LineCounter::Snapshot now = m_counter.GetSnapshot();
+    if (now.state != LineCounter::State::counting && !now.Done()) return;
+    CGoToLineDlg dialog(&m_window);
+    dialog.m_lines = now.lines;
+    dialog.m_counted = now.Done();
+    dialog.m_text = m_typed;
+    if (dialog.DoModal() != IDOK) return;
+    m_typed = dialog.m_text;
+    uint64_t start = 0;
+    if (!m_counter.StartOfLine(dialog.m_line, &start)) {
+      // Past the part counted so far: Cancel leaves the view as it was.
+      if (!AwaitLine(dialog.m_line)) return;
+      if (!m_counter.StartOfLine(dialog.m_line, &start)) {
+        // The count ended before that line: asked again, with the whole count.
+        AfxMessageBox(CGoToLineDlg::OutOfRangeText(m_counter.GetSnapshot().lines).c_str());
+        continue;
+      }
+    }
+    m_reader.ShowBlockAt(start);
+    return;
+  }
+}
+
+bool CLineCommand::AwaitLine(uint64_t line) {
+  m_job.Prepare(CLongJob::Kind::lines, {});
+  const LineCounter& counter = m_counter;
+  // Only the snapshot here: the start itself is read on the window's thread.
+  return m_job.Run([&counter, line](JobProgress& progress) {
+    progress.Begin(counter.GetSnapshot().size);
+    for (LineCounter::Snapshot now = counter.GetSnapshot();;
+         now = counter.WaitWhileCounting(kWaitMilliseconds)) {
+      // The line's first byte is counted once the lines known reach it.
+      if (now.state != LineCounter::State::counting || now.lines >= line) return;
+      if (!progress.Advance(now.counted)) return;
+    }
+  });
+}

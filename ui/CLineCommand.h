@@ -1,0 +1,64 @@
+// CLineCommand: the viewer's lines. Counts the open file's lines in the
+// background from its opening, shows in "Current Line" the line of the block
+// on display, and goes to a line asked for (Go to Line), waiting for the count
+// as a long job that can be cancelled when it has not got there yet.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "CBlockReader.h"
+#include "CLongJob.h"
+#include "CString.h"
+#include "CWnd.h"
+#include "LineCounter.h"
+
+class CLineCommand {
+ public:
+  CLineCommand(CWnd& window, CBlockReader& reader, CLongJob& job);
+  ~CLineCommand();
+  CLineCommand(const CLineCommand&) = delete;
+  CLineCommand& operator=(const CLineCommand&) = delete;
+
+  // After every push of the reader's fields: a file just opened starts its
+  // count, no file stops it, and "Current Line" follows the block on display.
+  void FieldsPushed();
+  // The file was closed without another being opened: its count stops.
+  void FileClosed();
+  // The open file changed on disk: grown, it is counted on from where the
+  // count got to; replaced or shorter (restarted), it is counted again.
+  void FileChanged(bool restarted);
+  // Ctrl+G and View, Go to Line: asks for a line, then shows the block that
+  // starts at its first byte.
+  void GoToLine();
+
+  // For a benchmark: whether files opened from now on are counted at all.
+  static void SetCounting(bool counting);
+
+ private:
+  // Starts the count of the file the reader has just opened.
+  void StartCount();
+  void StopCount();
+  // "Current Line" as the count now stands, and the timer that follows it
+  // while the count runs.
+  void ShowLine();
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
+  void SetTimerRunning(bool running);
+  // Waits, as a long job, for the count to know where line starts; false
+  // when the wait was cancelled.
+  bool AwaitLine(uint64_t line);
+
+  CWnd& m_window;
+  CBlockReader& m_reader;
+  CLongJob& m_job;
+  LineCounter m_counter;
+  bool m_counting = false;       // a count was started for the file open
+  uint64_t m_openSerial = 0;     // the reader's block count when it started
+  HWND m_timerWindow = nullptr;  // the window the timer runs on, if any
+  // The line of the block shown last, kept for the offset it is of.
+  uint64_t m_lineOffset = UINT64_MAX;
+  uint64_t m_line = 0;
+  CString m_shown;  // the box's text, so that an unchanged one is not set again
+  CString m_typed;  // the Go to Line box's last text
+};
