@@ -1,5 +1,7 @@
 #include "CLineCommand.h"
 
+#include <memory>
+
 #include "CGoToLineDlg.h"
 #include "FillIn.h"
 #include "LocaleNumber.h"
@@ -57,10 +59,10 @@ void CLineCommand::FileClosed() {
 void CLineCommand::FileChanged(bool restarted) {
   if (!m_counting) return;
   if (restarted) {
-    m_counter.Restart(m_reader.SourceIdentity(), m_reader.CurrentSize());
+    m_counter->Restart(m_reader.SourceIdentity(), m_reader.CurrentSize());
     m_lineOffset = UINT64_MAX;
   } else {
-    m_counter.Grow(m_reader.CurrentSize());
+    m_counter->Grow(m_reader.CurrentSize());
   }
   ShowLine();
 }
@@ -72,14 +74,16 @@ void CLineCommand::StartCount() {
   const LineUnits units = mark == FileMark::utf16le   ? LineUnits::utf16le
                           : mark == FileMark::utf16be ? LineUnits::utf16be
                                                       : LineUnits::bytes;
-  m_counter.Start(m_reader.SourcePath().c_str(), m_reader.SourceIdentity(), m_reader.FileSize(),
-                  units);
+  m_counter = std::make_unique<LineCounter>();
+  m_counter->Start(m_reader.SourcePath().c_str(), m_reader.SourceIdentity(), m_reader.FileSize(),
+                   units);
   m_counting = true;
   m_openSerial = m_reader.ShownBlockSerial();
 }
 
 void CLineCommand::StopCount() {
-  if (m_counting) m_counter.Stop();
+  // Gone with the counter: its own handles too, so that the file is free.
+  m_counter.reset();
   m_counting = false;
   m_lineOffset = UINT64_MAX;
   SetTimerRunning(false);
@@ -90,9 +94,9 @@ void CLineCommand::ShowLine() {
   bool running = false;
   // A block is on display once its encoding is named.
   if (m_counting && m_reader.IsOpen() && !m_reader.m_encoding.empty()) {
-    const LineCounter::Snapshot now = m_counter.GetSnapshot();
+    const LineCounter::Snapshot now = m_counter->GetSnapshot();
     const uint64_t start = m_reader.ShownBlockStart();
-    if (start != m_lineOffset && m_counter.LineOf(start, &m_line)) m_lineOffset = start;
+    if (start != m_lineOffset && m_counter->LineOf(start, &m_line)) m_lineOffset = start;
     const bool known = m_lineOffset == start;
     if (now.state == LineCounter::State::notCounted || now.state == LineCounter::State::none) {
       // A file that cannot be counted shows no line rather than a wrong one.
@@ -132,7 +136,7 @@ void CLineCommand::SetTimerRunning(bool running) {
 void CLineCommand::GoToLine() {
   if (!m_reader.IsOpen() || !m_counting) return;
   for (;;) {
-    const LineCounter::Snapshot now = m_counter.GetSnapshot();
+    const LineCounter::Snapshot now = m_counter->GetSnapshot();
     if (now.state != LineCounter::State::counting && !now.Done()) return;
     CGoToLineDlg dialog(&m_window);
     dialog.m_lines = now.lines;
@@ -141,12 +145,12 @@ void CLineCommand::GoToLine() {
     if (dialog.DoModal() != IDOK) return;
     m_typed = dialog.m_text;
     uint64_t start = 0;
-    if (!m_counter.StartOfLine(dialog.m_line, &start)) {
+    if (!m_counter->StartOfLine(dialog.m_line, &start)) {
       // Past the part counted so far: Cancel leaves the view as it was.
       if (!AwaitLine(dialog.m_line)) return;
-      if (!m_counter.StartOfLine(dialog.m_line, &start)) {
+      if (!m_counter->StartOfLine(dialog.m_line, &start)) {
         // The count ended before that line: asked again, with the whole count.
-        AfxMessageBox(CGoToLineDlg::OutOfRangeText(m_counter.GetSnapshot().lines).c_str());
+        AfxMessageBox(CGoToLineDlg::OutOfRangeText(m_counter->GetSnapshot().lines).c_str());
         continue;
       }
     }
@@ -157,7 +161,7 @@ void CLineCommand::GoToLine() {
 
 bool CLineCommand::AwaitLine(uint64_t line) {
   m_job.Prepare(CLongJob::Kind::lines, {});
-  const LineCounter& counter = m_counter;
+  const LineCounter& counter = *m_counter;
   // Only the snapshot here: the start itself is read on the window's thread.
   return m_job.Run([&counter, line](JobProgress& progress) {
     progress.Begin(counter.GetSnapshot().size);

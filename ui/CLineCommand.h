@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "CBlockReader.h"
 #include "CLongJob.h"
@@ -52,10 +53,10 @@ class CLineCommand {
   CWnd& m_window;
   CBlockReader& m_reader;
   CLongJob& m_job;
-  LineCounter m_counter;
-  bool m_counting = false;       // a count was started for the file open
-  uint64_t m_openSerial = 0;     // the reader's block count when it started
-  HWND m_timerWindow = nullptr;  // the window the timer runs on, if any
+  std::unique_ptr<LineCounter> m_counter;  // of the file open, while it is counted
+  bool m_counting = false;                 // a count was started for the file open
+  uint64_t m_openSerial = 0;               // the reader's block count when it started
+  HWND m_timerWindow = nullptr;            // the window the timer runs on, if any
   // The line of the block shown last, kept for the offset it is of.
   uint64_t m_lineOffset = UINT64_MAX;
   uint64_t m_line = 0;

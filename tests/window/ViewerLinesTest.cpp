@@ -97,7 +97,7 @@ class ViewerLinesTest : public ViewerTest {
 
   // Holds the count's reads of path from the byte at on (see ReadHold).
   ReadHold& HoldReadsAt(const std::string& file, uint64_t at) {
-    hold.emplace(file);
+    hold.emplace(file, ReadHold::Whose::lineCount);
     EXPECT_TRUE(hold->Patched()) << "the count's reads cannot be held";
     hold->HoldAt(at);
     return *hold;
