@@ -7,13 +7,15 @@
 
 namespace {
 
-// Reads of a quarter of a checkpoint's span stay in the processor's cache
-// between the copy and the count.
+// Reads of a quarter of a checkpoint's span, as many as Windows programs read
+// a file by, stay in the processor's cache between the copy and the count.
+// (Counting one piece on a second thread while the next is read was measured
+// slower here: the bytes then cross from one core's cache to another's.)
 constexpr uint64_t kReadSize = LineCounter::kCheckpointSpan / 4;
 
 // Reads [offset, offset + count) whole; false when the file ends first.
 bool ReadWhole(CFile& file, uint64_t offset, char* buffer, size_t count) {
-  file.Seek(static_cast<int64_t>(offset));
+  if (file.GetPosition() != offset) file.Seek(static_cast<int64_t>(offset));
   size_t got = 0;
   while (got < count) {
     const uint32_t read = file.Read(buffer + got, static_cast<uint32_t>(count - got));
@@ -27,8 +29,10 @@ bool ReadWhole(CFile& file, uint64_t offset, char* buffer, size_t count) {
 
 struct LineCounter::Shared {
   mutable CLock lock;
-  CCondition wake;             // the worker waits on it for growth or a stop
-  mutable CCondition changed;  // callers wait on it for the count to move on
+  CCondition wake;  // the worker waits on it for growth or a stop
+  // Callers wait on it for the count to end. Not woken for every read: a
+  // wake a read would cost the count a tenth of its speed.
+  mutable CCondition changed;
   State state = State::none;
   bool stop = false;
   uint64_t counted = 0;
@@ -117,7 +121,6 @@ struct LineCounter::Shared {
       lineFeeds += found;
       endsWithLineFeed = endsWithOne;
       if (to % kCheckpointSpan == 0) checkpoints.push_back(lineFeeds);
-      changed.WakeAll();
     }
   }
 };
@@ -223,6 +226,9 @@ bool LineCounter::ReadAt(uint64_t offset, char* buffer, size_t count) const {
 }
 
 bool LineCounter::LineOf(uint64_t offset, uint64_t* line) const {
+  // Held throughout, so that a Start meanwhile cannot pair one file's
+  // checkpoints with another's bytes.
+  CLockScope query(m_queryLock);
   uint64_t base;
   uint64_t before;
   {
@@ -240,7 +246,6 @@ bool LineCounter::LineOf(uint64_t offset, uint64_t* line) const {
     base = k * kCheckpointSpan;
     before = shared.checkpoints[static_cast<size_t>(k)];
   }
-  CLockScope hold(m_queryLock);
   // A line feed whose first byte is before offset but whose second is at it
   // still ends offset's line.
   const size_t width = LineFeedWidth(m_units);
@@ -259,6 +264,7 @@ bool LineCounter::StartOfLine(uint64_t line, uint64_t* offset) const {
     return true;
   }
   const uint64_t wanted = line - 1;  // the line feed that ends the line before
+  CLockScope query(m_queryLock);
   uint64_t base;
   uint64_t end;
   uint64_t size;
@@ -280,7 +286,6 @@ bool LineCounter::StartOfLine(uint64_t line, uint64_t* offset) const {
     size = shared.size;
     left = wanted - points[k];
   }
-  CLockScope hold(m_queryLock);
   const size_t length = static_cast<size_t>(end - base);
   std::vector<char> storage(length + readAlignment);
   char* const buffer = AlignedForReads(storage, 0);

@@ -2,6 +2,14 @@
 
 #include "Sse2.h"
 
+// Where the compiler can build a function for AVX2 alone, the byte count
+// takes 32 bytes a step on processors that have it, chosen as it runs: the
+// count then costs a fraction of the read that brought the bytes in.
+#if defined(PLANKVIEW_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define PLANKVIEW_AVX2 1
+#endif
+
 namespace {
 
 int BitsSet(unsigned mask) {
@@ -70,6 +78,46 @@ uint64_t CountBytes(const char* data, size_t count, size_t* done) {
   return total;
 }
 
+#ifdef PLANKVIEW_AVX2
+__attribute__((target("avx2"))) uint64_t CountBytesAvx2(const char* data, size_t count,
+                                                        size_t* done) {
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i zero = _mm256_setzero_si256();
+  uint64_t total = 0;
+  size_t i = 0;
+  while (i + 128 <= count) {
+    size_t steps = (count - i) / 128;
+    if (steps > 255) steps = 255;
+    // Four counters in named registers: the loads then go at the cache's speed.
+    __m256i first = zero;
+    __m256i second = zero;
+    __m256i third = zero;
+    __m256i fourth = zero;
+    for (size_t step = 0; step < steps; ++step, i += 128) {
+      const auto* at = reinterpret_cast<const __m256i*>(data + i);
+      first = _mm256_sub_epi8(first, _mm256_cmpeq_epi8(_mm256_loadu_si256(at), lineFeed));
+      second = _mm256_sub_epi8(second, _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), lineFeed));
+      third = _mm256_sub_epi8(third, _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 2), lineFeed));
+      fourth = _mm256_sub_epi8(fourth, _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 3), lineFeed));
+    }
+    const __m256i sums = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)),
+        _mm256_add_epi64(_mm256_sad_epu8(third, zero), _mm256_sad_epu8(fourth, zero)));
+    const __m128i half =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    total += static_cast<uint64_t>(_mm_cvtsi128_si32(half)) +
+             static_cast<uint64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(half, half)));
+  }
+  *done = i;
+  return total;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // 16-bit lanes count up to 32767 matches, summed as signed pairs.
 uint64_t CountUnits(const char* data, size_t count, LineUnits units, size_t* done) {
   const __m128i lineFeed = LineFeedLanes(units);
@@ -100,8 +148,16 @@ uint64_t CountLineFeeds(const char* data, size_t count, LineUnits units) {
   uint64_t total = 0;
   size_t i = 0;
 #ifdef PLANKVIEW_SSE2
-  total =
-      units == LineUnits::bytes ? CountBytes(data, count, &i) : CountUnits(data, count, units, &i);
+  if (units != LineUnits::bytes) {
+    total = CountUnits(data, count, units, &i);
+  } else {
+#ifdef PLANKVIEW_AVX2
+    if (HasAvx2()) total = CountBytesAvx2(data, count, &i);
+#endif
+    size_t rest = 0;
+    total += CountBytes(data + i, count - i, &rest);
+    i += rest;
+  }
 #endif
   for (; i + width <= count; i += width) total += IsLineFeed(data + i, units);
   return total;
