@@ -1,7 +1,9 @@
 #include "CLineCommand.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "CFileException.h"
 #include "CGoToLineDlg.h"
 #include "FillIn.h"
 #include "LocaleNumber.h"
@@ -13,6 +15,10 @@ namespace {
 
 // A few times a second: enough for a line that fills in, and cheap.
 constexpr UINT kRefreshMilliseconds = 250;
+// Up to this far from the block shown before, a block's line is counted on
+// from that one's through the reader's own handle: a read of the bytes between
+// them (one jump for Next and Back) rather than of up to 1 MiB.
+constexpr uint64_t kNearBytes = 64 * 1024;
 // How often the wait for a line looks at the count, and at a Cancel.
 constexpr unsigned kWaitMilliseconds = 20;
 
@@ -71,12 +77,12 @@ void CLineCommand::StartCount() {
   StopCount();
   if (!g_counting) return;
   const FileMark mark = m_reader.Mark();
-  const LineUnits units = mark == FileMark::utf16le   ? LineUnits::utf16le
-                          : mark == FileMark::utf16be ? LineUnits::utf16be
-                                                      : LineUnits::bytes;
+  m_units = mark == FileMark::utf16le   ? LineUnits::utf16le
+            : mark == FileMark::utf16be ? LineUnits::utf16be
+                                        : LineUnits::bytes;
   m_counter = std::make_unique<LineCounter>();
   m_counter->Start(m_reader.SourcePath().c_str(), m_reader.SourceIdentity(), m_reader.FileSize(),
-                   units);
+                   m_units);
   m_counting = true;
   m_openSerial = m_reader.ShownBlockSerial();
 }
@@ -96,7 +102,13 @@ void CLineCommand::ShowLine() {
   if (m_counting && m_reader.IsOpen() && !m_reader.m_encoding.empty()) {
     const LineCounter::Snapshot now = m_counter->GetSnapshot();
     const uint64_t start = m_reader.ShownBlockStart();
-    if (start != m_lineOffset && m_counter->LineOf(start, &m_line)) m_lineOffset = start;
+    // Only once the count has passed the block, as the count itself would tell it.
+    uint64_t line = 0;
+    if (start != m_lineOffset && (now.Done() || now.counted > start) &&
+        (LineNear(start, &line) || m_counter->LineOf(start, &line))) {
+      m_line = line;
+      m_lineOffset = start;
+    }
     const bool known = m_lineOffset == start;
     if (now.state == LineCounter::State::notCounted || now.state == LineCounter::State::none) {
       // A file that cannot be counted shows no line rather than a wrong one.
@@ -115,6 +127,28 @@ void CLineCommand::ShowLine() {
   if (text == m_shown) return;
   m_shown = text;
   CWnd::SetTextOf(m_window.GetDlgItem(IDC_LINE), text.c_str());
+}
+
+bool CLineCommand::LineNear(uint64_t start, uint64_t* line) {
+  if (m_lineOffset == UINT64_MAX) return false;
+  const uint64_t low = std::min(start, m_lineOffset);
+  const uint64_t high = std::max(start, m_lineOffset);
+  const uint64_t width = LineFeedWidth(m_units);
+  // A UTF-16 line feed may straddle an odd offset: the count's own way then.
+  if (high - low > kNearBytes || low % width != 0) return false;
+  // The line feeds wholly before high's unit, as the count takes them.
+  const auto length = static_cast<uint32_t>((high - low) / width * width);
+  m_between.resize(length);
+  try {
+    CBlockReader::SourceProbe probe(m_reader);
+    if (probe.ReadAt(low, m_between.data(), length) != length) return false;
+  } catch (const CFileException&) {
+    return false;  // the count's read may still get there
+  }
+  const uint64_t feeds = CountLineFeeds(m_between.data(), length, m_units);
+  if (start < m_lineOffset && feeds >= m_line) return false;  // the file changed meanwhile
+  *line = start > m_lineOffset ? m_line + feeds : m_line - feeds;
+  return true;
 }
 
 void CALLBACK CLineCommand::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {

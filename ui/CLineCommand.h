@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CBlockReader.h"
 #include "CLongJob.h"
@@ -46,6 +47,9 @@ class CLineCommand {
   void ShowLine();
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
   void SetTimerRunning(bool running);
+  // The line at start from the one known at the block shown before, when
+  // the two are near; false when they are not, or the read fails.
+  bool LineNear(uint64_t start, uint64_t* line);
   // Waits, as a long job, for the count to know where line starts; false
   // when the wait was cancelled.
   bool AwaitLine(uint64_t line);
@@ -60,6 +64,8 @@ class CLineCommand {
   // The line of the block shown last, kept for the offset it is of.
   uint64_t m_lineOffset = UINT64_MAX;
   uint64_t m_line = 0;
-  CString m_shown;  // the box's text, so that an unchanged one is not set again
-  CString m_typed;  // the Go to Line box's last text
+  LineUnits m_units = LineUnits::bytes;
+  std::vector<char> m_between;  // the bytes LineNear reads, kept for the next time
+  CString m_shown;              // the box's text, so that an unchanged one is not set again
+  CString m_typed;              // the Go to Line box's last text
 };

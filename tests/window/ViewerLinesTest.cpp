@@ -223,6 +223,75 @@ TEST_F(HeldCountTest, GoToLinePastTheCountWaitsAndCancelLeavesTheView) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// Next and Back by an odd jump, Go and End: the line of each block's first
+// byte, against the line feeds before it, in bytes and in UTF-16 (where a
+// block may start inside a unit).
+TEST_F(ViewerLinesTest, CurrentLineIsTheLineOfTheBlocksFirstByteAfterEveryMove) {
+  struct File {
+    const char* name;
+    std::string bytes;
+    size_t width;  // of a line feed
+    // The model: 1 + the line feeds that end before offset.
+    uint64_t LineOf(uint64_t offset) const {
+      uint64_t feeds = 0;
+      for (uint64_t at = 0; at + width <= offset; at += width) {
+        feeds += bytes[at] == '\n' && (width == 1 || bytes[at + 1] == '\0');
+      }
+      return feeds + 1;
+    }
+    std::string Total() const {
+      return std::to_string(LineOf(bytes.size()) - (bytes.back() == '\n' ? 1 : 0));
+    }
+  };
+  std::string text, utf16 = "\xFF\xFE";
+  for (int k = 0; k < 300; ++k) {
+    const std::string line =
+        std::string(static_cast<size_t>(k * 7 % 23), 'x') + (k % 3 ? "\r\n" : "\n");
+    text += line;
+    for (const char c : line) utf16 += std::string{c, '\0'};
+  }
+  utf16 += std::string("e\0n\0d\0", 6);  // a last line with no line feed
+  const File files[] = {{"lines.txt", text, 1}, {"lines16.txt", utf16, 2}};
+  EXPECT_EQ(files[0].Total(), "300");
+  EXPECT_EQ(files[1].Total(), "301");
+  auto expectLine = [this](const File& f, const char* after) {
+    SCOPED_TRACE(std::string(f.name) + ", " + after + ", position " + Text(IDC_POSITION));
+    // Every block here is a whole jump long, End's included.
+    const uint64_t start = std::stoull(Text(IDC_POSITION)) - 7;
+    EXPECT_EQ(Text(IDC_LINE), std::to_string(f.LineOf(start)) + " of " + f.Total());
+  };
+  for (const File& f : files) {
+    script.Then([this, &f] {
+      path = dir.File(f.name);
+      WriteBytes(path, f.bytes);
+      SetJump(7);
+      Open(path);
+    });
+    UntilLine("1 of " + f.Total()).Then([this, &f, expectLine] {
+      for (int k = 0; k < 40; ++k) {
+        Click(IDOK);
+        expectLine(f, "Next");
+      }
+      for (int k = 0; k < 15; ++k) {
+        Click(IDC_BACK);
+        expectLine(f, "Back");
+      }
+      Type(IDC_JUMPTO, std::to_string(f.bytes.size() / 2));
+      Click(IDC_GO);
+      expectLine(f, "Go");
+      Click(IDOK);
+      expectLine(f, "Next after Go");
+      Click(IDC_END);
+      expectLine(f, "End");
+      Click(IDC_BACK);
+      expectLine(f, "Back from the end");
+    });
+  }
+  script.Then([&] { Close(); });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // 5 GiB, mostly a hole: line 1 at the start, lines 3 and 4 past 4 GiB, and
 // the last one at the very end, without a line feed.
 TEST_F(ViewerLinesTest, GoToLineReachesTheFirstAMiddleAndTheLastLineOfFiveGiB) {
