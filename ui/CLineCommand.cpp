@@ -105,7 +105,7 @@ void CLineCommand::ShowLine() {
     // Only once the count has passed the block, as the count itself would tell it.
     uint64_t line = 0;
     if (start != m_lineOffset && (now.Done() || now.counted > start) &&
-        (LineNear(start, &line) || m_counter->LineOf(start, &line))) {
+        (LineNear(start, now, &line) || m_counter->LineOf(start, &line))) {
       m_line = line;
       m_lineOffset = start;
     }
@@ -114,25 +114,58 @@ void CLineCommand::ShowLine() {
       // A file that cannot be counted shows no line rather than a wrong one.
     } else if (now.Done()) {
       // Unknown only when the read it took failed: better no line than a wrong one.
-      if (known)
-        text = FillIn(LoadResourceString(IDS_LINE_OF), {Grouped(m_line), Grouped(now.lines)});
+      if (known) text = FillIn(Format(IDS_LINE_OF), {Grouped(m_line), TotalText(now.lines)});
     } else if (known) {
-      text = FillIn(LoadResourceString(IDS_LINE_COUNTING), {Grouped(m_line), PercentText(now)});
+      text = FillIn(Format(IDS_LINE_COUNTING), {Grouped(m_line), PercentText(now)});
     } else {
-      text = FillIn(LoadResourceString(IDS_LINE_NOT_COUNTED), {PercentText(now)});
+      text = FillIn(Format(IDS_LINE_NOT_COUNTED), {PercentText(now)});
     }
     running = now.state == LineCounter::State::counting;
   }
   SetTimerRunning(running);
-  if (text == m_shown) return;
+  // Looked up once per window: each look-up is a round trip to Wine's server.
+  const bool newWindow = m_boxOwner != m_window.m_hWnd;
+  if (newWindow) {
+    m_boxOwner = m_window.m_hWnd;
+    m_box = m_window.GetDlgItem(IDC_LINE);
+  }
+  if (text == m_shown && !newWindow) return;
   m_shown = text;
-  CWnd::SetTextOf(m_window.GetDlgItem(IDC_LINE), text.c_str());
+  CWnd::SetTextOf(m_box, text.c_str());
 }
 
-bool CLineCommand::LineNear(uint64_t start, uint64_t* line) {
-  if (m_lineOffset == UINT64_MAX) return false;
-  const uint64_t low = std::min(start, m_lineOffset);
-  const uint64_t high = std::max(start, m_lineOffset);
+static_assert(IDS_LINE_COUNTING == IDS_LINE_OF + 1 && IDS_LINE_NOT_COUNTED == IDS_LINE_OF + 2,
+              "the box's three texts follow one another");
+
+const CString& CLineCommand::Format(UINT id) {
+  CString& format = m_formats[id - IDS_LINE_OF];
+  if (format.empty()) format = LoadResourceString(id);
+  return format;
+}
+
+const CString& CLineCommand::TotalText(uint64_t lines) {
+  if (lines != m_total || m_totalText.empty()) {
+    m_total = lines;
+    m_totalText = Grouped(lines);
+  }
+  return m_totalText;
+}
+
+bool CLineCommand::LineNear(uint64_t start, const LineCounter::Snapshot& now, uint64_t* line) {
+  // From the block shown before, or from the end of a file counted whole,
+  // where 1 + the line feeds before it is the line number the formula gives.
+  const auto distance = [start](uint64_t at) { return at > start ? at - start : start - at; };
+  const bool fromShown = m_lineOffset != UINT64_MAX;
+  const bool fromEnd = now.Done() && now.counted == now.size;
+  if (fromShown && (!fromEnd || distance(m_lineOffset) <= distance(now.size))) {
+    return LineFrom(m_lineOffset, m_line, start, line);
+  }
+  return fromEnd && LineFrom(now.size, now.lineFeeds + 1, start, line);
+}
+
+bool CLineCommand::LineFrom(uint64_t at, uint64_t lineAt, uint64_t start, uint64_t* line) {
+  const uint64_t low = std::min(start, at);
+  const uint64_t high = std::max(start, at);
   const uint64_t width = LineFeedWidth(m_units);
   // A UTF-16 line feed may straddle an odd offset: the count's own way then.
   if (high - low > kNearBytes || low % width != 0) return false;
@@ -146,8 +179,8 @@ bool CLineCommand::LineNear(uint64_t start, uint64_t* line) {
     return false;  // the count's read may still get there
   }
   const uint64_t feeds = CountLineFeeds(m_between.data(), length, m_units);
-  if (start < m_lineOffset && feeds >= m_line) return false;  // the file changed meanwhile
-  *line = start > m_lineOffset ? m_line + feeds : m_line - feeds;
+  if (start < at && feeds >= lineAt) return false;  // the file changed meanwhile
+  *line = start > at ? lineAt + feeds : lineAt - feeds;
   return true;
 }
 

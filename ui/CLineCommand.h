@@ -47,9 +47,14 @@ class CLineCommand {
   void ShowLine();
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
   void SetTimerRunning(bool running);
-  // The line at start from the one known at the block shown before, when
-  // the two are near; false when they are not, or the read fails.
-  bool LineNear(uint64_t start, uint64_t* line);
+  // The line at start from a line known near it (the block shown before, the
+  // end of a file counted whole) and the line feeds between them; false when
+  // none is near, or the read fails.
+  bool LineNear(uint64_t start, const LineCounter::Snapshot& now, uint64_t* line);
+  bool LineFrom(uint64_t at, uint64_t lineAt, uint64_t start, uint64_t* line);
+  // The box's texts, loaded once; the line count grouped, made again as it changes.
+  const CString& Format(UINT id);
+  const CString& TotalText(uint64_t lines);
   // Waits, as a long job, for the count to know where line starts; false
   // when the wait was cancelled.
   bool AwaitLine(uint64_t line);
@@ -66,6 +71,11 @@ class CLineCommand {
   uint64_t m_line = 0;
   LineUnits m_units = LineUnits::bytes;
   std::vector<char> m_between;  // the bytes LineNear reads, kept for the next time
-  CString m_shown;              // the box's text, so that an unchanged one is not set again
-  CString m_typed;              // the Go to Line box's last text
+  CString m_formats[3];         // IDS_LINE_OF, IDS_LINE_COUNTING, IDS_LINE_NOT_COUNTED
+  uint64_t m_total = 0;
+  CString m_totalText;
+  HWND m_box = nullptr;  // "Current Line", of the window m_boxOwner
+  HWND m_boxOwner = nullptr;
+  CString m_shown;  // the box's text, so that an unchanged one is not set again
+  CString m_typed;  // the Go to Line box's last text
 };
