@@ -6,7 +6,7 @@
 // Back, End and Go each run REPEATS times on each file over its last
 // DATA_BYTES, each showing a block it did not show before.
 //
-//   window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex] [--checks]
+//   window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex] [--checks] [--no-count]
 //
 // With two files each kind of command runs on one and then on the other, the
 // order turned for every other kind (1 2, 2 1, 1 2, 2 1), so that what slows
@@ -17,6 +17,9 @@
 // are off (their timer stopped) unless --checks is given: then the timer
 // runs, and one check, untimed, comes before every command, as the timer
 // would between two presses; each line then ends with check_ms=C, its median.
+// With --no-count no file is counted by lines, the peer of the runs where the
+// count goes on beside the commands; each line's counting=N says after how
+// many of its commands "Current Line" still said the count was running.
 //
 // Each command is timed from its WM_COMMAND arriving at the viewer until the
 // handler returns, by which time the display box holds the new block (checked
@@ -51,6 +54,7 @@
 
 #include "BlockText.h"
 #include "CBlockReader.h"
+#include "CLineCommand.h"
 #include "CLiveFileCommand.h"
 #include "CViewerApp.h"
 #include "CViewerDlg.h"
@@ -146,6 +150,7 @@ struct Figures {
   explicit Figures(const char* name) : command(name) {}
   const char* command;
   std::vector<double> total, display, others, gets, own, code, text, check;
+  int counting = 0;  // commands after which the line count was still running
 };
 
 // A file the commands run on, and what the checks need of it.
@@ -272,6 +277,7 @@ class Driver {
     figures.own.push_back(total - m_clock.Display());
     figures.code.push_back(total - m_clock.Display() - m_clock.Others());
     if (m_clock.Display() == 0) return Fail(std::string(figures.command) + " set no display");
+    if (CWnd::TextOf(Item(IDC_LINE)).find("counting") != std::string::npos) ++figures.counting;
     const uint64_t blockStart = end - m_jump;
     const char* block = source.data.data() + (blockStart - source.dataStart);
     // The expected text, made as the command made it, and taken to UTF-16 and
@@ -425,7 +431,8 @@ bool ReadEnds(const std::string& path, uint64_t count, Source* source) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex] [--checks]\n");
+               "usage: window_nav_bench SOURCE [OTHER] DATA_BYTES [REPEATS] [--hex] [--checks] "
+               "[--no-count]\n");
   return 2;
 }
 
@@ -437,10 +444,18 @@ bool IsNumber(const char* text) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  const bool checks = !args.empty() && args.back() == "--checks";
-  if (checks) args.pop_back();
-  const bool hex = !args.empty() && args.back() == "--hex";
-  if (hex) args.pop_back();
+  bool hex = false, checks = false, count = true;
+  while (!args.empty() &&
+         (args.back() == "--hex" || args.back() == "--checks" || args.back() == "--no-count")) {
+    if (args.back() == "--hex") {
+      hex = true;
+    } else if (args.back() == "--checks") {
+      checks = true;
+    } else {
+      count = false;
+    }
+    args.pop_back();
+  }
   // The files, then the numbers.
   size_t files = 0;
   while (files < args.size() && !IsNumber(args[files].c_str())) ++files;
@@ -459,6 +474,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  CLineCommand::SetCounting(count);
   Driver driver(std::move(sources), repeats, hex, checks);
   driver.Start();
   theApp.InitInstance();
@@ -475,10 +491,10 @@ int main(int argc, char** argv) {
       std::printf(
           "source=%zu command=%s reps=%zu command_ms=%.3f display_set_ms=%.3f "
           "other_sets_ms=%.3f gets_ms=%.3f own_ms=%.3f own_share=%.4f code_ms=%.3f "
-          "text_ms=%.3f",
+          "text_ms=%.3f counting=%d",
           k + 1, f.command, f.total.size(), 1000 * total, 1000 * Median(f.display),
           1000 * Median(f.others), 1000 * Median(f.gets), 1000 * own, own / total,
-          1000 * Median(f.code), 1000 * Median(f.text));
+          1000 * Median(f.code), 1000 * Median(f.text), f.counting);
       if (checks) std::printf(" check_ms=%.3f", 1000 * Median(f.check));
       std::printf("\n");
     }

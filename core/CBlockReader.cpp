@@ -145,8 +145,9 @@ uint32_t CBlockReader::SourceProbe::ReadAt(uint64_t offset, char* buffer, uint32
 
 bool CBlockReader::Open(const CString& path, CFileException* error) {
   Close();
-  // Others may read the file meanwhile (a join of the parts shown here among
-  // them), but nobody may write it: a split's part of that name fails to open.
+  // A log stays the writer's: others may read, append to, cut, rename or
+  // delete the file meanwhile. Every output of ours opens exclusively, so a
+  // split's part or a join's output of that name still fails to open.
   if (!m_file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone, error)) return false;
   m_isOpen = true;
   ++m_openCount;
@@ -305,7 +306,8 @@ void CBlockReader::Rewind() {
 uint64_t CBlockReader::Search(const TextSearch& search, uint64_t from, bool backward,
                               uint32_t* length, JobProgress* progress) {
   if (!m_isOpen) return TextSearch::notFound;
-  // Past the end nothing can start; the size cannot change while the file is ours.
+  // Past the end nothing can start; a search goes up to the size measured last,
+  // not into what a writer adds meanwhile.
   const uint64_t total = backward                ? std::min(from, m_measuredSize)
                          : from < m_measuredSize ? m_measuredSize - from
                                                  : 0;

@@ -1,7 +1,6 @@
 #include "LineCounter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 
 #include "ReadBuffer.h"
@@ -205,13 +204,12 @@ LineCounter::Snapshot LineCounter::GetSnapshot() const {
 }
 
 LineCounter::Snapshot LineCounter::WaitWhileCounting(unsigned milliseconds) const {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  const uint64_t until = WorkerThread::MonotonicMilliseconds() + milliseconds;
   CLockScope hold(m_shared->lock);
   while (m_shared->state == State::counting) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    m_shared->changed.WaitFor(m_shared->lock, static_cast<unsigned>(left.count()));
+    const uint64_t now = WorkerThread::MonotonicMilliseconds();
+    if (now >= until) break;
+    m_shared->changed.WaitFor(m_shared->lock, static_cast<unsigned>(until - now));
   }
   return m_shared->Take();
 }

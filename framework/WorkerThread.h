@@ -4,6 +4,7 @@
 // in its ANSI error texts on Windows.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <new>
@@ -81,6 +82,10 @@ class WorkerThread {
 
   // The processors this process may run on (at least 1).
   static unsigned ProcessorCount();
+  // A clock for time limits: milliseconds from some fixed moment, never
+  // going back. (The C++ library's clock pulls an ANSI entry point into the
+  // Windows build.)
+  static uint64_t MonotonicMilliseconds();
 
  private:
   struct State;

@@ -93,3 +93,5 @@ unsigned WorkerThread::ProcessorCount() {
   GetSystemInfo(&info);
   return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
 }
+
+uint64_t WorkerThread::MonotonicMilliseconds() { return ::GetTickCount64(); }

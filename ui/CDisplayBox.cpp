@@ -2,8 +2,7 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <iterator>
+#include <cwchar>
 #include <string>
 
 #include "CWnd.h"
@@ -29,6 +28,22 @@ HFONT DialogFont(HWND dialog) {
   return reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
 }
 
+int CALLBACK NoteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool HasFont(const wchar_t* face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  std::wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+  bool found = false;
+  HDC screen = ::GetDC(nullptr);
+  ::EnumFontFamiliesExW(screen, &wanted, &NoteFound, reinterpret_cast<LPARAM>(&found), 0);
+  ::ReleaseDC(nullptr, screen);
+  return found;
+}
+
 }  // namespace
 
 void CDisplayBox::Attach(HWND dialog, int id) {
@@ -45,17 +60,24 @@ void CDisplayBox::Attach(HWND dialog, int id) {
   description.lfWidth = 0;
   description.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   description.lfCharSet = DEFAULT_CHARSET;
-  const wchar_t face[] = L"Courier New";
-  std::copy(std::begin(face), std::end(face), description.lfFaceName);
+  // Consolas, where there is one, tells 0 from O and l from 1.
+  const wchar_t* face = HasFont(L"Consolas") ? L"Consolas" : L"Courier New";
+  std::wcsncpy(description.lfFaceName, face, LF_FACESIZE - 1);
   m_fixedFont.CreateFontIndirect(description);
 }
 
 void CDisplayBox::ShowAsHex(bool hex) {
-  HWND box = Handle();
-  HFONT font =
-      hex && m_fixedFont.m_hObject != nullptr ? m_fixedFont.m_hObject : DialogFont(m_dialog);
-  ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  ::SendMessageW(box, EM_SETREADONLY, hex ? TRUE : FALSE, 0);
+  m_hex = hex;
+  SetFixedWidth(m_fixedWidth);
+  ::SendMessageW(Handle(), EM_SETREADONLY, hex ? TRUE : FALSE, 0);
+}
+
+void CDisplayBox::SetFixedWidth(bool fixed) {
+  m_fixedWidth = fixed;
+  HFONT font = (m_hex || fixed) && m_fixedFont.m_hObject != nullptr ? m_fixedFont.m_hObject
+                                                                    : DialogFont(m_dialog);
+  if (reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0)) == font) return;
+  ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void CDisplayBox::SetWrap(bool wrap) {

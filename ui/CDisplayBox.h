@@ -18,8 +18,12 @@ class CDisplayBox {
   void Attach(HWND dialog, int id);
 
   // A hex dump is shown read-only in a fixed-width font at the dialog font's
-  // size; text in the dialog font, as the box was made.
+  // size; text in the dialog font, as the box was made, or in the same
+  // fixed-width font (see SetFixedWidth).
   void ShowAsHex(bool hex);
+  // Text in the fixed-width font (Consolas where the system has it, else
+  // Courier New) or in the dialog font; a hex dump is fixed-width either way.
+  void SetFixedWidth(bool fixed);
   // An edit control takes wrapping only when it is made, so the box is made
   // again in the same place and tab order; its text, selection, first visible
   // line, font and focus stay, and the new box, too, keeps its selection as the
@@ -46,4 +50,6 @@ class CDisplayBox {
     DWORD_PTR data;
   };
   std::vector<Subclass> m_subclasses;
+  bool m_hex = false;
+  bool m_fixedWidth = false;
 };

@@ -52,7 +52,13 @@ void CLiveFileCommand::CheckNow() {
     return;
   }
   const uint64_t size = m_reader.CurrentSize();
-  switch (m_watch.Check(size, LookAtName(size), m_reader.ShownBlockEnd())) {
+  const FileChange change = m_watch.Check(size, LookAtName(size), m_reader.ShownBlockEnd());
+  const bool grown = change == FileChange::grown;
+  if (m_onLengthChange &&
+      (grown || change == FileChange::trimmed || change == FileChange::shorter)) {
+    m_onLengthChange(!grown);
+  }
+  switch (change) {
     case FileChange::unchanged:
       return;
     case FileChange::grown:

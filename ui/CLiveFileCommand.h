@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "CBlockReader.h"
 #include "CDisplayBox.h"
 #include "CLongJob.h"
@@ -51,6 +53,13 @@ class CLiveFileCommand {
 
   bool Following() const { return m_following; }
 
+  // Told when a check finds the open file's length changed: grown
+  // (restarted false), or cut short (restarted true). A replacement is an
+  // open of the new file instead.
+  void OnLengthChange(std::function<void(bool restarted)> handler) {
+    m_onLengthChange = std::move(handler);
+  }
+
  private:
   // What the check finds, done; a file error is thrown.
   void CheckNow();
@@ -80,4 +89,5 @@ class CLiveFileCommand {
   bool m_following = false;
   bool m_checking = false;  // a box of the check's own is up
   bool m_failed = false;    // a file error was told: no checks until the next open
+  std::function<void(bool restarted)> m_onLengthChange;
 };

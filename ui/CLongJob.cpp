@@ -258,9 +258,10 @@ void CLongJob::OpenWindow(Progress& progress) {
   m_dialog = std::make_unique<CProgressDlg>([this] {
     if (m_progress != nullptr) m_progress->m_stop = true;
   });
-  if (!m_dialog->Open(&m_window, LoadResourceString(m_kind == Kind::split  ? IDS_SPLITTING
-                                                    : m_kind == Kind::join ? IDS_JOINING
-                                                                           : IDS_FINDING))) {
+  if (!m_dialog->Open(&m_window, LoadResourceString(m_kind == Kind::split   ? IDS_SPLITTING
+                                                    : m_kind == Kind::join  ? IDS_JOINING
+                                                    : m_kind == Kind::lines ? IDS_COUNTING_LINES
+                                                                            : IDS_FINDING))) {
     m_dialog.reset();
     return;
   }

@@ -62,6 +62,8 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnViewFollow>(ID_VIEW_FOLLOW),
       Map::Command<&CViewerDlg::OnReload>(ID_VIEW_RELOAD),
       Map::Raw<&CViewerDlg::OnTimer>(WM_TIMER),
+      Map::Command<&CViewerDlg::OnGoToLine>(ID_VIEW_GOTO_LINE),
+      Map::Command<&CViewerDlg::OnFixedFont>(ID_VIEW_FIXED_FONT),
       Map::Command<&CViewerDlg::OnAbout>(ID_HELP_ABOUT),
       Map::DropFiles<&CViewerDlg::OnDropFiles>(),
       Map::Raw<&CViewerDlg::OnOpenAtStart>(WM_OPEN_AT_START),
@@ -118,11 +120,23 @@ BOOL CViewerDlg::OnInitDialog() {
                           });
   ::DragAcceptFiles(m_hWnd, TRUE);
   if (!m_startPath.empty()) ::PostMessageW(m_hWnd, WM_OPEN_AT_START, 0, 0);
+  // The line count follows the file as the checks find it grown or cut.
+  m_live.OnLengthChange([this](bool restarted) { m_lines.FileChanged(restarted); });
   m_live.Start();
   return TRUE;
 }
 
-void CViewerDlg::OnOK() { m_reader.Next(); }
+void CViewerDlg::OnOK() {
+  // A click on a button gives it the focus first: only Enter finds it in a box.
+  HWND focus = ::GetFocus();
+  if (focus != nullptr && focus == GetDlgItem(IDC_JUMPTO)) {
+    OnGo();
+  } else if (focus != nullptr && focus == GetDlgItem(IDC_JUMP)) {
+    OnSet();
+  } else {
+    m_reader.Next();
+  }
+}
 
 void CViewerDlg::OnPaint() {
   if (!IsIconic()) {
@@ -174,6 +188,7 @@ void CViewerDlg::OpenFile(const CString& fullPath) {
   // jump boxes, so that it is not put back to the old text.
   UpdateData(TRUE);
   m_reader.Close();
+  m_lines.FileClosed();
   m_reader.m_path = fullPath;
   UpdateData(FALSE);
   // As the open-file dialog leaves it, so that split parts land beside the source.
@@ -204,6 +219,7 @@ void CViewerDlg::OnBrowse() {
   // or changed elsewhere meanwhile.
   const bool wasOpen = m_reader.IsOpen();
   m_reader.Close();
+  m_lines.FileClosed();
   if (dialog.DoModal() == IDOK) {
     OpenFile(dialog.GetPathName());
   } else if (wasOpen) {
@@ -232,7 +248,9 @@ void CViewerDlg::PullFields() {
 }
 
 void CViewerDlg::PushFields() {
-  if (m_split.LetsPush()) UpdateData(FALSE);
+  if (!m_split.LetsPush()) return;
+  UpdateData(FALSE);
+  m_lines.FieldsPushed();
 }
 
 void CViewerDlg::ShowMessage(UserMessage message) {
@@ -253,6 +271,13 @@ void CViewerDlg::OnHex() {
 void CViewerDlg::OnWrap() {
   m_display.SetWrap(::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED);
   CheckMenuAsBox(IDC_WRAP, ID_VIEW_WRAP);
+}
+
+void CViewerDlg::OnFixedFont() {
+  m_fixedFont = !m_fixedFont;
+  m_display.SetFixedWidth(m_fixedFont);
+  ::CheckMenuItem(::GetMenu(m_hWnd), ID_VIEW_FIXED_FONT,
+                  MF_BYCOMMAND | (m_fixedFont ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CViewerDlg::OnViewHex() { Toggle(IDC_HEX, &CViewerDlg::OnHex); }

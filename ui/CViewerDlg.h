@@ -9,6 +9,7 @@
 #include "CFileScroller.h"
 #include "CFindCommand.h"
 #include "CJoinCommand.h"
+#include "CLineCommand.h"
 #include "CLiveFileCommand.h"
 #include "CLongJob.h"
 #include "CSplitCommand.h"
@@ -29,7 +30,8 @@ class CViewerDlg : public CDialog, private ReaderOwner {
 
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
-  // Called for "Next" and for Enter in any box; never closes the window.
+  // Called for "Next" and for Enter: Enter in "Jump to point (Now)" is Go,
+  // in "Amount to Jump" Set, and Next anywhere else; never closes the window.
   void OnOK() override;
 
   // Called to paint; draws the icon while the window is minimised.
@@ -63,7 +65,11 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void OnDropFiles(HDROP drop);
   // Called once the window is up when a file was named at start.
   LRESULT OnOpenAtStart(WPARAM, LPARAM);
-  void OnSplit() { m_split.Run(); }
+  // The split shows its last piece with its pushes held: the line follows after.
+  void OnSplit() {
+    m_split.Run();
+    m_lines.FieldsPushed();
+  }
   void OnJoin() { m_join.Run(); }
   // Called for Ctrl+F and the system menu's Find entry, F3 and Shift+F3.
   void OnFind() {
@@ -87,6 +93,12 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   // Called for View, Hex and View, Wrap: as a click on the box.
   void OnViewHex();
   void OnViewWrap();
+  // Called for Ctrl+G and View, Go to Line.
+  void OnGoToLine() {
+    m_live.Leaving([&] { m_lines.GoToLine(); });
+  }
+  // Called for View, Fixed-Width Font: the text's font, and the item's check mark.
+  void OnFixedFont();
   // Called for Help, About and the system menu's About entry.
   void OnAbout();
   // Called for the display box's scroll bar, wheel and keys past its text.
@@ -133,4 +145,6 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   CSplitCommand m_split{*this, m_reader, m_job};
   CJoinCommand m_join{*this, m_job};
   CLiveFileCommand m_live{*this, m_reader, m_display, m_job};
+  CLineCommand m_lines{*this, m_reader, m_job};
+  bool m_fixedFont = false;
 };

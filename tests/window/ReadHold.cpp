@@ -28,6 +28,11 @@ std::atomic<ReadHold*> g_readHold{nullptr};
 std::atomic<OpenHold*> g_openHold{nullptr};
 std::atomic<int> g_inside{0};  // stand-in calls that may still reach a hold
 
+// The line count's worker, the one thread of the program's below normal.
+bool OnLineCountThread() {
+  return ::GetThreadPriority(::GetCurrentThread()) == THREAD_PRIORITY_BELOW_NORMAL;
+}
+
 // Until the last stand-in call that may reach it has left.
 void AwaitNoneInside() {
   while (g_inside != 0) ::Sleep(1);
@@ -112,8 +117,9 @@ void CallHold::GiveWayTo(HANDLE handle) {
   Release();
 }
 
-ReadHold::ReadHold(const std::string& path)
-    : m_read("ReadFile", reinterpret_cast<void*>(&HeldReadFile), "kernel32.dll"),
+ReadHold::ReadHold(const std::string& path, Whose whose)
+    : m_whose(whose),
+      m_read("ReadFile", reinterpret_cast<void*>(&HeldReadFile), "kernel32.dll"),
       m_wait("WaitForSingleObject", reinterpret_cast<void*>(&WaitGivingWay), "kernel32.dll") {
   HANDLE file =
       ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -172,6 +178,7 @@ bool ReadHold::IsTheFile(HANDLE file) const {
 
 void ReadHold::BeforeRead(HANDLE file, DWORD count, LPOVERLAPPED overlapped) {
   if (::GetCurrentThreadId() == m_windowThread || !IsTheFile(file)) return;
+  if (OnLineCountThread() != (m_whose == Whose::lineCount)) return;
   uint64_t at = 0;
   if (overlapped != nullptr) {
     at = (uint64_t{overlapped->OffsetHigh} << 32) | overlapped->Offset;
@@ -216,7 +223,7 @@ HANDLE WINAPI OpenHold::HeldCreateFile(LPCWSTR name, DWORD access, DWORD share,
 }
 
 void OpenHold::BeforeOpen(LPCWSTR name) {
-  if (name == nullptr || ::GetCurrentThreadId() == m_windowThread) return;
+  if (name == nullptr || ::GetCurrentThreadId() == m_windowThread || OnLineCountThread()) return;
   std::unique_lock<std::mutex> lock(m_mutex);
   m_caller = ::GetCurrentThreadId();
   if (m_closing || !m_armed) return;

@@ -8,6 +8,10 @@
 // a job that walks through many files before it copies: its looking up of a
 // name that does not exist is held too.
 //
+// The viewer's line count reads the file shown on a thread of its own, below
+// normal priority: its reads are held only by a ReadHold made for them
+// (Whose::lineCount), which holds nothing else; an OpenHold never holds it.
+//
 // A held call gives way by itself when the window's thread waits for the
 // calling thread to end (as it does when the session ends during a job), and
 // when the hold is destroyed, so that it can never hang the test. One hold
@@ -66,8 +70,10 @@ class CallHold {
 
 class ReadHold final : public CallHold {
  public:
+  enum class Whose { jobs, lineCount };
+
   // path: the file whose reads are held; it must exist. Made on the window's thread.
-  explicit ReadHold(const std::string& path);
+  explicit ReadHold(const std::string& path, Whose whose = Whose::jobs);
   ~ReadHold();
 
   // False when the program's calls could not be diverted.
@@ -93,6 +99,7 @@ class ReadHold final : public CallHold {
 
   BY_HANDLE_FILE_INFORMATION m_identity{};
   bool m_known = false;
+  const Whose m_whose;
   uint64_t m_holdAt = kNowhere;
   uint64_t m_heldAt = 0;
   uint64_t m_reads = 0;

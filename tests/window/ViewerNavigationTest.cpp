@@ -231,8 +231,9 @@ TEST_F(ViewerNavigationTest, WithoutAFileNavigationDoesNothingButSetStillChecks)
   script.Run(viewer);
 }
 
-TEST_F(ViewerNavigationTest, EnterInEveryBoxShowsTheNextBlockAndNeverCloses) {
-  const int boxIds[] = {IDC_PATH, IDC_DISPLAY, IDC_JUMP, IDC_JUMPTO, IDC_FILESIZE, IDC_POSITION};
+// Enter in the jump boxes presses their own buttons (ViewerLinesTest).
+TEST_F(ViewerNavigationTest, EnterInTheOtherBoxesShowsTheNextBlockAndNeverCloses) {
+  const int boxIds[] = {IDC_PATH, IDC_DISPLAY, IDC_FILESIZE, IDC_POSITION, IDC_LINE};
   const std::string letters = "abcdefgh";
   script.Then([&] {
     path = dir.File("letters.txt");
