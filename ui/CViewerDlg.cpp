@@ -187,8 +187,7 @@ void CViewerDlg::OpenFile(const CString& fullPath) {
   // The push below writes every box: take in first what was typed into the
   // jump boxes, so that it is not put back to the old text.
   UpdateData(TRUE);
-  m_reader.Close();
-  m_lines.FileClosed();
+  CloseFile();
   m_reader.m_path = fullPath;
   UpdateData(FALSE);
   // As the open-file dialog leaves it, so that split parts land beside the source.
@@ -202,6 +201,11 @@ void CViewerDlg::OpenFile(const CString& fullPath) {
   }
   m_live.Opened();
   ShowFileInCaption();
+}
+
+void CViewerDlg::CloseFile() {
+  m_reader.Close();
+  m_lines.FileClosed();
 }
 
 void CViewerDlg::ShowFileInCaption() {
@@ -218,8 +222,7 @@ void CViewerDlg::OnBrowse() {
   // The file stays closed while the dialog is up, so that it can be picked
   // or changed elsewhere meanwhile.
   const bool wasOpen = m_reader.IsOpen();
-  m_reader.Close();
-  m_lines.FileClosed();
+  CloseFile();
   if (dialog.DoModal() == IDOK) {
     OpenFile(dialog.GetPathName());
   } else if (wasOpen) {

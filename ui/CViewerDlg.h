@@ -19,6 +19,9 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   explicit CViewerDlg(CWnd* parent = nullptr);
 
   CBlockReader& Reader() { return m_reader; }
+  // Closes the file shown and stops what reads it beside the reader (the line
+  // count), so that the file is free at once.
+  void CloseFile();
   // The file to open once the window is up, as named on the command line
   // (relative to the current directory or full); a failure is reported then.
   void OpenAtStart(const CString& path) { m_startPath = path; }

@@ -147,7 +147,7 @@ TEST_F(ReadErrorWindowTest, SplitStopsAtTheBadSpotWithThePartsSoFar) {
   EXPECT_TRUE(ReadBytes(dir.File("File_2.txt")) == bytes.substr(15000, 15000));
   EXPECT_TRUE(ReadBytes(dir.File("File_3.txt")) == bytes.substr(30000, kBadSpot - 30000));
 
-  viewer.Reader().Close();
+  viewer.CloseFile();
   EXPECT_TRUE(BytesPastTheFault(source) == bytes) << "the source changed";
 }
 

@@ -258,7 +258,7 @@ TEST_P(JoinRunTest, JoinsThePartsAndSaysSo) {
   ASSERT_EQ(endings.size(), 1u);
   // With a list, the box says the parts were checked.
   ExpectBox(endings[0], JoinedText(c.parts.size(), output, c.list != nullptr), IDI_INFORMATION);
-  viewer.Reader().Close();
+  viewer.CloseFile();
   EXPECT_TRUE(ReadBytes(output) == whole) << "the joined file is not the source";
   for (size_t i = 0; i < c.parts.size(); ++i) {
     EXPECT_TRUE(ReadBytes(dir.File(c.parts[i])) == whole.substr(i * 5000, 5000)) << c.parts[i];

@@ -308,7 +308,7 @@ TEST_F(LiveFileTest, ARotationIsFollowedOntoTheNewFile) {
       }
       EXPECT_EQ(Following(), c.following);
       fresh.Close();
-      viewer.Reader().Close();
+      viewer.CloseFile();
       EXPECT_TRUE(Delete(path + ".1"));
     }
     Close();
@@ -350,7 +350,7 @@ TEST_F(LiveFileTest, OpensALogItsWriterHoldsAndFollowsIt) {
       EXPECT_TRUE(writer.Append("running\r\n"));
       Tick();
       ExpectBlock("started\r\nrunning\r\n", 18);
-      viewer.Reader().Close();
+      viewer.CloseFile();
       writer.Close();
       ASSERT_TRUE(Delete(path));
     }
@@ -383,3 +383,38 @@ TEST_F(LiveFileTest, ReloadShowsTheBlockAgainAsTheFileHoldsItNow) {
 }
 
 }  // namespace
+
+// The line count follows the file: counted on when it grows, counted again
+// when it is cut short, and a new file under the name is counted afresh.
+TEST_F(LiveFileTest, TheLineCountFollowsGrowthCutsAndARotation) {
+  WriteBytes(path, Lines(0, 200));
+  auto untilLine = [&](const std::string& text) {
+    script.Until([&, text] { return Text(IDC_LINE) == text; });
+  };
+  script.Then([&] { OpenAsUser(path); });
+  untilLine("1 of 200");
+  script.Then([&] {
+    LogWriter writer(path, kShareRead);
+    ASSERT_TRUE(writer.IsOpen()) << ::GetLastError();
+    EXPECT_TRUE(writer.Append(Lines(200, 100)));
+    writer.Close();
+    Tick();
+  });
+  untilLine("1 of 300");
+  script.Then([&] {
+    EXPECT_TRUE(Truncate(path, 50 * 20));
+    Tick();
+    EXPECT_EQ(Status(), "grow.log became shorter; showing it again from the start.");
+  });
+  untilLine("1 of 50");
+  script.Then([&] {
+    ASSERT_TRUE(Rename(path, path + ".1"));
+    WriteBytes(path, Lines(0, 7));
+    Tick();
+    EXPECT_EQ(Status(), "grow.log was replaced by a new file; showing the new one.");
+  });
+  untilLine("1 of 7");
+  script.Then([&] { Close(); });
+  script.Run(viewer);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}

@@ -227,7 +227,7 @@ class LongJobTest : public ViewerTest {
   }
   void TearDown() override {
     watcher.Finish();
-    viewer.Reader().Close();
+    viewer.CloseFile();
     ViewerTest::TearDown();
   }
 
@@ -506,7 +506,7 @@ TEST_P(SplitCancelJobTest, DeletesThePartBeingWrittenAndKeepsTheOnesBefore) {
     Close();
   });
   script.Run(viewer, std::chrono::seconds(120));
-  viewer.Reader().Close();
+  viewer.CloseFile();
 
   EXPECT_TRUE(handled) << "the press never reached the progress window";
   EXPECT_EQ(readsAtEnd, readsAtCancel) << "the split read on after Cancel";
@@ -651,7 +651,7 @@ TEST_F(LongJobTest, ClosingTheViewerDuringASplitCancelsItQuietly) {
   });
   EXPECT_EQ(script.Run(viewer, std::chrono::seconds(120)), IDCANCEL);
   watcher.Finish();
-  viewer.Reader().Close();
+  viewer.CloseFile();
   EXPECT_TRUE(handled) << "the close never reached the viewer";
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(Parts(), std::vector<std::string>{"File_1.txt"});
@@ -745,7 +745,7 @@ TEST_F(LongJobTest, CommandsSentDuringASplitRunAfterItOneAtATime) {
     Close();
   });
   script.Run(viewer, std::chrono::seconds(120));
-  viewer.Reader().Close();
+  viewer.CloseFile();
 
   EXPECT_TRUE(answeredDuringSplit) << "the commands were not answered while the split ran";
   ASSERT_EQ(boxes.Boxes().size(), 2u);
@@ -803,7 +803,7 @@ TEST_F(LongJobTest, AnOutputOpenFailureAfterALongPartShowsItsMessageWithTheWindo
     Close();
   });
   script.Run(viewer, std::chrono::seconds(120));
-  viewer.Reader().Close();
+  viewer.CloseFile();
   g_taskbar = nullptr;
   ::SetFileAttributesW(Wide(blocked).c_str(), FILE_ATTRIBUTE_NORMAL);
 

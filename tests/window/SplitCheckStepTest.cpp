@@ -29,7 +29,7 @@ class SplitCheckStepTest : public ViewerTest {
   }
   void TearDown() override {
     watcher.Finish();
-    viewer.Reader().Close();
+    viewer.CloseFile();
     ViewerTest::TearDown();
   }
 

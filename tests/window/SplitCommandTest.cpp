@@ -273,7 +273,7 @@ TEST_P(SplitRunTest, WritesThePartsAndShowsTheFirstBlockAgain) {
     EXPECT_EQ(at.position, std::to_string(run.shownTo));
   }
 
-  viewer.Reader().Close();
+  viewer.CloseFile();
   std::set<std::string> expectedNames{run.sourceName};
   size_t offset = 0;
   for (const Part& part : run.parts) {
@@ -456,7 +456,7 @@ TEST_F(SplitCommandTest, FullDiskEndsTheSplitWithTheLastPieceShownAndTheWindowUs
   EXPECT_EQ(box.caption, "split_tests");
   EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_HAND));
   EXPECT_EQ(box.owner, window);
-  viewer.Reader().Close();
+  viewer.CloseFile();
   EXPECT_TRUE(ReadBytes(source) == bytes) << "the source changed";
 }
 

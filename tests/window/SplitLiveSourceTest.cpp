@@ -69,7 +69,7 @@ class SplitLiveSourceTest : public ViewerTest {
   }
   void TearDown() override {
     watcher.Finish();
-    viewer.Reader().Close();
+    viewer.CloseFile();
     ViewerTest::TearDown();
   }
 
@@ -146,7 +146,7 @@ TEST_P(SplitGrowTest, ThePartsHoldTheFirstBytesAndTheLineSaysTheFileGrew) {
     Close();
   });
   script.Run(viewer, std::chrono::seconds(60));
-  viewer.Reader().Close();
+  viewer.CloseFile();
 
   EXPECT_EQ(display, bytes.substr(0, 2047)) << "a file open for writing did not show";
   EXPECT_EQ(status, c.before + FolderAsShown(dir.Path()) + c.after);
@@ -202,7 +202,7 @@ TEST_P(SplitCutTest, StopsAndDeletesThePartItCouldNotFill) {
     Close();
   });
   script.Run(viewer, std::chrono::seconds(60));
-  viewer.Reader().Close();
+  viewer.CloseFile();
 
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   ExpectMessage(boxes.Boxes()[0], c.message, window);
@@ -263,7 +263,7 @@ TEST_P(SplitRefusalTest, AnOutputThatIsTheShownFileIsStillRefused) {
     Close();
   });
   script.Run(viewer, std::chrono::seconds(30));
-  viewer.Reader().Close();
+  viewer.CloseFile();
 
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   ExpectMessage(boxes.Boxes()[0], "Error opening output file. Terminating split sequence.", window);

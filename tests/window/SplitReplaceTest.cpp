@@ -170,7 +170,7 @@ TEST_P(SplitReplaceAskTest, AsksBeforeWritingAndNoLeavesEverythingAsItWas) {
     Close();
   });
   script.Run(viewer, std::chrono::seconds(15));
-  viewer.Reader().Close();
+  viewer.CloseFile();
 
   std::set<std::string> beforeNames{c.sourceName};
   for (const char* name : c.existing) beforeNames.insert(name);
@@ -253,7 +253,7 @@ TEST_P(SplitManyFilesTest, AsksBeforeMoreThanAThousandFiles) {
     Close();
   });
   script.Run(viewer, std::chrono::seconds(60));
-  viewer.Reader().Close();
+  viewer.CloseFile();
   const size_t written = NamesIn(dir.Path()).size() - 1;
   if (c.answer == 0) {
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -331,7 +331,7 @@ TEST_F(SplitReplaceTest, ARefusedSplitAsksNothing) {
   script.Run(viewer, std::chrono::seconds(15));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   ExpectBox(boxes.Boxes()[0], "You must have 1 or more bytes to split a file.", window);
-  viewer.Reader().Close();
+  viewer.CloseFile();
   EXPECT_EQ(ReadBytes(dir.File("File_1.txt")), "old");
   EXPECT_EQ(NameSet(dir.Path()), (std::set<std::string>{"File_1.txt", "source.dat"}));
 }
@@ -363,7 +363,7 @@ TEST_P(SplitSameFileTest, StopsAtTheSecondNameWithTheFirstPartWhole) {
   script.Run(viewer, std::chrono::seconds(15));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   ExpectBox(boxes.Boxes()[0], "Error opening output file. Terminating split sequence.", window);
-  viewer.Reader().Close();
+  viewer.CloseFile();
   EXPECT_TRUE(ReadBytes(dir.File("all.txt")) == bytes.substr(0, 10000))
       << "all.txt is not the first part";
   std::set<std::string> expected{"all.txt", "source.dat"};
@@ -392,7 +392,7 @@ TEST_F(SplitReplaceTest, WriteChecksumsListsEachPartWithItsSha256) {
   });
   script.Run(viewer, std::chrono::seconds(15));
   EXPECT_TRUE(boxes.Boxes().empty());
-  viewer.Reader().Close();
+  viewer.CloseFile();
   EXPECT_EQ(NameSet(dir.Path()),
             (std::set<std::string>{"report.csv", "report.csv.sha256", "File_5.txt", "File_10.txt",
                                    "File_15.txt"}));
@@ -443,7 +443,7 @@ TEST_P(SplitLineEndTest, PartsEndAtLineFeeds) {
   });
   script.Run(viewer, std::chrono::seconds(15));
   EXPECT_TRUE(boxes.Boxes().empty());
-  viewer.Reader().Close();
+  viewer.CloseFile();
   std::vector<std::string> parts;
   std::set<std::string> names{"lines.txt"};
   for (size_t number = 1; number <= c.parts.size() + 1; ++number) {

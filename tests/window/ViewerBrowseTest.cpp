@@ -269,7 +269,7 @@ TEST_F(ViewerBrowseTest, PartsOfAFileChosenByItsFullPathLandBesideIt) {
   });
   Run();
   ExpectOnlyFileDialogs(1);
-  viewer.Reader().Close();
+  viewer.CloseFile();
   EXPECT_EQ(ReadBytes(dir.File("File_1.txt")), "abcd");
   EXPECT_EQ(ReadBytes(dir.File("File_2.txt")), "efgh");
   EXPECT_EQ(ReadBytes(dir.File("File_3.txt")), "ij");

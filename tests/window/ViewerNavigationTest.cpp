@@ -270,7 +270,7 @@ TEST_F(ViewerNavigationTest, TextTypedIntoTheDisplayIsReplacedAndNeverWritten) {
     Close();
   });
   script.Run(viewer);
-  viewer.Reader().Close();
+  viewer.CloseFile();
   EXPECT_EQ(ReadBytes(path), kFourBlocks);
 }
 

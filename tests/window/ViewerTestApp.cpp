@@ -34,7 +34,7 @@ void ViewerTest::SetUp() {
 void ViewerTest::TearDown() {
   app.m_pMainWnd = nullptr;
   // Neither a shown file nor the current directory may keep a test's folders.
-  viewer.Reader().Close();
+  viewer.CloseFile();
   ::SetCurrentDirectoryW(m_startDirectory.c_str());
 }
 
