@@ -121,8 +121,7 @@ struct GrowCase {
   const char* name;
   const char* partBytes;
   std::vector<std::string> parts;
-  const char* before;  // the line under the buttons, up to the folder
-  const char* after;   // and after it
+  const char* line;  // under the buttons, FOLDER standing for the parts' folder
 };
 
 class SplitGrowTest : public SplitLiveSourceTest, public ::testing::WithParamInterface<GrowCase> {};
@@ -149,7 +148,9 @@ TEST_P(SplitGrowTest, ThePartsHoldTheFirstBytesAndTheLineSaysTheFileGrew) {
   viewer.CloseFile();
 
   EXPECT_EQ(display, bytes.substr(0, 2047)) << "a file open for writing did not show";
-  EXPECT_EQ(status, c.before + FolderAsShown(dir.Path()) + c.after);
+  std::string line = c.line;
+  line.replace(line.find("FOLDER"), 6, FolderAsShown(dir.Path()));
+  EXPECT_EQ(status, line);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
   EXPECT_EQ(Parts(), c.parts);
   std::string held;
@@ -164,15 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
         GrowCase{"ThreeParts",
                  "100000",
                  {"File_1.txt", "File_2.txt", "File_3.txt"},
-                 "3 parts written to ",
-                 " (File_1.txt to File_3.txt). grow.log grew during the split; the parts hold its "
-                 "first 300,000 bytes."},
+                 "3 parts written to FOLDER (File_1.txt to File_3.txt). grow.log grew "
+                 "during the split; the parts hold its first 300,000 bytes."},
         GrowCase{"OnePart",
                  "-1",
                  {"File_1.txt"},
-                 "1 part written to ",
-                 " (File_1.txt). grow.log grew during the split; the parts hold its first "
-                 "300,000 bytes."}),
+                 "1 part written to FOLDER (File_1.txt). grow.log grew during the "
+                 "split; the parts hold its first 300,000 bytes."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CutCase {
