@@ -44,24 +44,13 @@
 
 namespace {
 
+using bench::Median;
+using bench::Now;
+
 CViewerApp theApp;
 
 constexpr uint64_t kLineBytes = 32;  // see Line
 constexpr DWORD kTimeLimitMs = 10 * 60 * 1000;
-
-double Now() {
-  LARGE_INTEGER count, frequency;
-  ::QueryPerformanceCounter(&count);
-  ::QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Line n of the log: its number and a fixed tail, kLineBytes in all.
 void Line(uint64_t n, char* out) {

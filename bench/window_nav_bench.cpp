@@ -64,19 +64,15 @@
 
 namespace {
 
+using bench::Median;
+using bench::Now;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeLimit = std::chrono::minutes(5);
 constexpr int kBoxes[] = {IDC_PATH, IDC_DISPLAY, IDC_JUMP, IDC_JUMPTO, IDC_FILESIZE, IDC_POSITION};
 
 CViewerApp theApp;
-
-double Now() {
-  LARGE_INTEGER count, frequency;
-  ::QueryPerformanceCounter(&count);
-  ::QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Time spent inside WM_SETTEXT of each of the viewer's boxes. A wide
 // procedure, as the program's own: an ANSI one would have every text the
@@ -138,12 +134,6 @@ const char* ShownName(BlockEncoding encoding) {
       return "ANSI";
   }
   return "?";
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Figures {

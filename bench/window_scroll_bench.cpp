@@ -42,24 +42,15 @@
 
 namespace {
 
+using bench::Median;
+using bench::Now;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeLimit = std::chrono::minutes(5);
 
 CViewerApp theApp;
 
-double Now() {
-  LARGE_INTEGER count, frequency;
-  ::QueryPerformanceCounter(&count);
-  ::QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 double Quantile(std::vector<double> values, double q) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[static_cast<size_t>(q * (values.size() - 1))];
