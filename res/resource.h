@@ -92,6 +92,29 @@
 #define ID_FIND_PREVIOUS 32773
 #define IDC_FIND_UP 1023
 #define IDC_FIND_DOWN 1024
+#define IDC_FIND_REGEX 1025
+#define IDC_FIND_ALL 1026
+#define IDC_FIND_WRAP 1027
+
+// Find All: the results window (dialog, controls) and what it and the Find say.
+#define IDD_FIND_RESULTS 135
+#define IDC_RESULTS_LIST 1070
+#define IDC_RESULTS_LINE 1071
+#define IDC_SAVE_LINES 1072
+#define IDS_REGEX_INVALID 190
+#define IDS_REGEX_TOO_COMPLEX 191
+#define IDS_MATCHES 192
+#define IDS_ONE_MATCH 193
+#define IDS_NO_MATCHES 194
+#define IDS_MATCHES_CANCELLED 195
+#define IDS_MATCHES_CAPPED 196
+#define IDS_FIND_WRAPPED_BEGINNING 197
+#define IDS_FIND_WRAPPED_END 198
+#define IDS_FINDING_ALL 199
+#define IDS_SAVE_LINES_TITLE 200
+#define IDS_COLUMN_LINE 201
+#define IDS_COLUMN_POSITION 202
+#define IDS_COLUMN_TEXT 203
 
 // The program's own messages.
 #define IDS_CANNOT_FIND 104
