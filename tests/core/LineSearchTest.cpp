@@ -292,8 +292,10 @@ TEST_F(LineSearchTest, TextAsTheViewerDecodesIt) {
        FileMark::utf16be,
        bom16be + Be(u"ОТЧЁТ\nотчет Ok\r\nend"),
        {{2, 26, 6}}},
+      // Its place maps back to the file's four bytes. (On Windows the engine
+      // sees its two UTF-16 units, so "." alone would not take it there.)
       {"UTF-16, a character past U+FFFF",
-       "a.b",
+       "a\\S+b",
        true,
        FileMark::utf16le,
        bom16le + Le(u"a\U0001F600b"),
