@@ -18,7 +18,7 @@ namespace {
 
 // Bytes read per piece, and the longest line matched whole: a longer line is
 // matched in pieces of this size (a match across two of them is not found).
-constexpr size_t pieceSize = 1u << 20;
+constexpr size_t pieceSize = 512u << 10;
 constexpr size_t maxLine = 4u << 20;
 
 LineUnits UnitsOf(FileMark mark) {
@@ -142,8 +142,8 @@ class LineSearchOf final : public LineSearch {
   uint64_t LineStartOf(CFile& file, uint64_t offset) const;
   // Find All of one piece of whole lines at file offset at.
   struct PieceResult {
-    std::vector<FindAllRow> rows;  // line numbers from 0 for the piece's first line
-    std::vector<uint64_t> rowMatches;
+    std::vector<FindAllRow> rows;      // line numbers from 0 for the piece's first line
+    std::vector<uint32_t> rowMatches;  // a line of at most maxLine bytes
     uint64_t lineFeeds = 0;
     bool tooComplex = false;
   };
@@ -257,7 +257,7 @@ void LineSearchOf::FindAllIn(const char* data, size_t size, uint64_t at,
         line += CountLineFeeds(data + counted, lineStart - counted, m_units);
         counted = lineStart;
         result.rows.push_back(FindAllRow{line, at + firstMatch});
-        result.rowMatches.push_back(matches);
+        result.rowMatches.push_back(static_cast<uint32_t>(matches));
       });
   result.tooComplex = outcome == LinePattern::Outcome::tooComplex;
   result.lineFeeds = line + CountLineFeeds(data + counted, size - counted, m_units);
@@ -266,10 +266,15 @@ void LineSearchOf::FindAllIn(const char* data, size_t size, uint64_t at,
 FindAllResult LineSearchOf::FindAll(CFile& file, uint64_t end, JobProgress* progress,
                                     uint64_t rowLimit, size_t pieceBytes) const {
   FindAllResult all;
+  // Room for every row the search may keep, so that the rows are never
+  // copied as they grow: the system gives the pages as they are written.
+  all.rows.reserve(static_cast<size_t>(std::min<uint64_t>(rowLimit, findAllRowLimit)));
   // This thread reads the pieces in order and merges their rows in order;
   // the workers match them meanwhile, each piece on its own.
-  const unsigned workers = std::max(1u, std::min(WorkerThread::ProcessorCount(), 8u));
-  const unsigned slotCount = 2 * workers;
+  const unsigned workers = std::max(1u, std::min(WorkerThread::ProcessorCount(), 6u));
+  // A piece being read, one being merged and one for each worker: what a
+  // search holds beside its rows is these few pieces.
+  const unsigned slotCount = workers + 2;
   enum class State { free, ready, working, done };
   struct Slot {
     std::vector<char> buffer;
@@ -370,6 +375,6 @@ FindAllResult LineSearchOf::FindAll(CFile& file, uint64_t end, JobProgress* prog
     changed.WakeAll();
   }
   for (auto& t : threads) t->Join();
-  if (!stop && !all.cancelled && all.error == SearchError::none) all.searchedTo = end;
+  if (all.rows.size() < all.rows.capacity() / 2) all.rows.shrink_to_fit();
   return all;
 }
