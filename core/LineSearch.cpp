@@ -167,16 +167,20 @@ std::unique_ptr<LineSearch> LineSearch::Create(const FindSpec& spec, FileMark ma
 }
 
 uint64_t LineSearchOf::LineStartOf(CFile& file, uint64_t offset) const {
-  if (offset == 0) return 0;
-  const size_t width = LineFeedWidth(m_units);
-  const uint64_t lo = offset > maxLine ? offset - maxLine : 0;
-  std::vector<char> buffer(static_cast<size_t>(offset - lo));
-  const uint64_t readFrom = width == 2 ? lo & ~uint64_t{1} : lo;
-  buffer.resize(static_cast<size_t>(offset - readFrom));
-  const size_t held = ReadAt(file, readFrom, buffer.data(), buffer.size());
-  const size_t after = AfterLastLineFeed(buffer.data(), held, m_units);
-  if (after == 0) return lo == 0 ? 0 : offset;
-  return readFrom + after;
+  // Back from offset in steps that grow, as a line is mostly short.
+  std::vector<char> buffer;
+  uint64_t end = offset;
+  for (size_t step = 64u << 10; end > 0 && offset - end < maxLine; step *= 2) {
+    uint64_t lo = end > step ? end - step : 0;
+    if (m_units != LineUnits::bytes) lo &= ~uint64_t{1};
+    buffer.resize(static_cast<size_t>(end - lo));
+    const size_t held = ReadAt(file, lo, buffer.data(), buffer.size());
+    const size_t after = AfterLastLineFeed(buffer.data(), held, m_units);
+    if (after > 0) return lo + after;
+    end = lo;
+  }
+  // The file's start, or a line longer than maxLine: matched from offset.
+  return end == 0 ? 0 : offset;
 }
 
 bool LineSearchOf::FindNext(CFile& file, uint64_t from, uint64_t end, LineMatch& match,
