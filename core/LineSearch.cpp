@@ -136,6 +136,9 @@ class LineSearchOf final : public LineSearch {
                     SearchError* error) const override;
   FindAllResult FindAll(CFile& file, uint64_t end, JobProgress* progress, uint64_t rowLimit,
                         size_t pieceBytes) const override;
+  uint64_t LineStart(CFile& file, uint64_t offset) const override {
+    return LineStartOf(file, offset);
+  }
 
  private:
   // The start of the line that holds offset (as far back as maxLine).

@@ -496,6 +496,9 @@ TEST_F(LineSearchTest, AFileThatGrewIsSearchedToTheEndGiven) {
     EXPECT_TRUE(search->FindNext(file, 5, bytes.size(), m));
     EXPECT_EQ(m.offset, 25u);
     EXPECT_EQ(m.length, 7u);
+    EXPECT_EQ(search->LineStart(file, 25), 21u);
+    EXPECT_EQ(search->LineStart(file, 21), 21u);
+    EXPECT_EQ(search->LineStart(file, 3), 0u);
   }
 }
 
