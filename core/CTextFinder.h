@@ -26,19 +26,24 @@ class CTextFinder {
   // showed is still on display, else from the start of the block on display,
   // to the end of the file. Up looks for the last match that starts before
   // the start of the block on display, which after a match is the match
-  // itself. A match is shown as the block that begins at it, so that Back,
-  // Next and End go on from there. Otherwise the view and the file offset
-  // stay as they were.
+  // itself. With wrap, a search that finds nothing that way goes on from the
+  // other end of the file up to where it started, in the same job: Wrapped()
+  // then says so. A match is shown as the block that begins at it, so that
+  // Back, Next and End go on from there. Otherwise the view and the file
+  // offset stay as they were.
   // The search through the file runs in runner.Run, the match is shown after
   // it, here. A search asked to stop is cancelled, and leaves everything as
   // notFound does, whatever it had found.
-  Result Find(const CString& text, bool matchCase, FindDirection direction, JobRunner& runner);
+  Result Find(const CString& text, bool matchCase, FindDirection direction, JobRunner& runner,
+              bool wrap = false);
   // Runs the search on the spot.
-  Result Find(const CString& text, bool matchCase, FindDirection direction);
+  Result Find(const CString& text, bool matchCase, FindDirection direction, bool wrap = false);
 
   // Where the last match starts, and how many bytes of the file it takes.
   uint64_t MatchOffset() const { return m_match; }
   uint32_t MatchLength() const { return m_matchLength; }
+  // Whether the last Find found its match only by going on from the other end.
+  bool Wrapped() const { return m_wrapped; }
 
  private:
   CBlockReader& m_reader;
@@ -46,4 +51,5 @@ class CTextFinder {
   uint64_t m_match = 0;
   uint32_t m_matchLength = 0;
   uint64_t m_matchSerial = 0;  // the reader's count of blocks shown once it was shown
+  bool m_wrapped = false;
 };

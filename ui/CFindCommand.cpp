@@ -21,10 +21,14 @@ void CFindCommand::Ask() {
   CFindDlg dialog(&m_window);
   dialog.m_text = m_text;
   dialog.m_matchCase = m_matchCase;
+  dialog.m_regex = m_regex;
+  dialog.m_wrap = m_wrap;
   dialog.m_up = m_up;
   if (dialog.DoModal() != IDOK) return;
   m_text = dialog.m_text;
   m_matchCase = dialog.m_matchCase;
+  m_regex = dialog.m_regex;
+  m_wrap = dialog.m_wrap;
   m_up = dialog.m_up;
   Run(Chosen());
 }
@@ -48,15 +52,28 @@ void CFindCommand::Run(FindDirection direction) {
     // Gone before any box: a file error's as well as the message below.
     CWaitCursor wait;
     m_job.Prepare(CLongJob::Kind::find, m_text);
-    result = m_finder.Find(m_text, m_matchCase, direction, m_job);
+    result = m_finder.Find(m_text, m_matchCase, direction, m_job, m_wrap);
   }
   // A cancelled search leaves all as "Cannot find" does, and says nothing.
+  if (result == CTextFinder::notFound || result == CTextFinder::found)
+    SayWrapped(m_finder.Wrapped(), direction);
   if (result == CTextFinder::notFound) {
     CString message;
     if (LoadResourceString(IDS_CANNOT_FIND, message))
       AfxMessageBox(FillIn(message, {m_text}).c_str());
   } else if (result == CTextFinder::found) {
     SelectMatch();
+  }
+}
+
+void CFindCommand::SayWrapped(bool wrapped, FindDirection direction) {
+  HWND status = m_window.GetDlgItem(IDC_STATUS);
+  if (wrapped) {
+    m_said = LoadResourceString(direction == FindDirection::up ? IDS_FIND_WRAPPED_END
+                                                               : IDS_FIND_WRAPPED_BEGINNING);
+    CWnd::SetTextOf(status, m_said.c_str());
+  } else if (!m_said.empty() && CWnd::TextOf(status) == m_said) {
+    CWnd::SetTextOf(status, "");
   }
 }
 
