@@ -1,5 +1,5 @@
-// CTextFinder: the viewer's search, finding text in the open file and showing
-// each match as the block that begins at it.
+// CTextFinder: the viewer's search, finding text or a regular expression in
+// the open file and showing each match as the block that begins at it.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include "CBlockReader.h"
 #include "CString.h"
 #include "JobProgress.h"
+#include "LineSearch.h"
 
 // Towards the end of the file, or towards its start.
 enum class FindDirection { down, up };
@@ -14,14 +15,17 @@ enum class FindDirection { down, up };
 class CTextFinder {
  public:
   using FindDirection = ::FindDirection;
-  enum Result { noFile, found, notFound, cancelled };
+  enum Result { noFile, found, notFound, cancelled, invalidRegex, tooComplex };
 
   explicit CTextFinder(CBlockReader& reader);
 
-  // Looks for text, UTF-8 as typed, as the open file holds text (see
+  // Looks for spec's text, UTF-8 as typed, as the open file holds text (see
   // TextSearch): in a UTF-16 file as UTF-16, in any other as UTF-8 and as
-  // the legacy code page writes it; without matchCase in any case. An empty
-  // text is not looked for.
+  // the legacy code page writes it; without matchCase in any case. With
+  // regex the text is a regular expression matched within each line, as
+  // LineSearch matches it: invalidRegex when it does not compile, tooComplex
+  // when the engine gives up on a line, both leaving everything as notFound
+  // does. An empty text is not looked for.
   // Down looks from one byte after the last match while the block that match
   // showed is still on display, else from the start of the block on display,
   // to the end of the file. Up looks for the last match that starts before
@@ -34,10 +38,17 @@ class CTextFinder {
   // The search through the file runs in runner.Run, the match is shown after
   // it, here. A search asked to stop is cancelled, and leaves everything as
   // notFound does, whatever it had found.
-  Result Find(const CString& text, bool matchCase, FindDirection direction, JobRunner& runner,
-              bool wrap = false);
+  Result Find(const FindSpec& spec, FindDirection direction, JobRunner& runner, bool wrap = false);
   // Runs the search on the spot.
-  Result Find(const CString& text, bool matchCase, FindDirection direction, bool wrap = false);
+  Result Find(const FindSpec& spec, FindDirection direction, bool wrap = false);
+  // A plain text, either way.
+  Result Find(const CString& text, bool matchCase, FindDirection direction, JobRunner& runner,
+              bool wrap = false) {
+    return Find(FindSpec{text, matchCase, false}, direction, runner, wrap);
+  }
+  Result Find(const CString& text, bool matchCase, FindDirection direction, bool wrap = false) {
+    return Find(FindSpec{text, matchCase, false}, direction, wrap);
+  }
 
   // Where the last match starts, and how many bytes of the file it takes.
   uint64_t MatchOffset() const { return m_match; }

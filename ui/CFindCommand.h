@@ -35,6 +35,9 @@ class CFindCommand {
   void Run(FindDirection direction);
   // The match as the display box shows it, selected.
   void SelectMatch();
+  // The message of the string table's textId about the text, with the
+  // exclamation icon.
+  void Tell(UINT textId) const;
   // After a search that ran to its end: the status line says whether it went
   // on from the other end. Only Find's own text is cleared: another
   // command's (a live file's) stays.

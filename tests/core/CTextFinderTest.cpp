@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CTextFinder.h"
@@ -430,6 +431,44 @@ TEST_F(TextFinder, AWrappedSearchIsOneJobOverTheWholeFile) {
   EXPECT_EQ(finder.Find("needle", true, FindDirection::down, runner, true), CTextFinder::cancelled);
   EXPECT_EQ(runner.progress.advances.size(), 1u);
   EXPECT_EQ(rig.window.controls.position, kRead + 4);
+}
+
+// An expression goes through the same contract as a text: the first match
+// at or after the block's start, shown as its block, with its own length;
+// wrapping from the other end. One that cannot be searched with says why and
+// leaves everything as it was.
+TEST_F(TextFinder, AnExpressionIsFoundAsATextIsOrSaysWhyItCannotBe) {
+  OpenFile("ab12\nx\nAB345\n" + std::string(20000, 'a') + "b\n");
+  const FindSpec digits{"ab[0-9]+", false, true};
+  ASSERT_EQ(finder.Find(digits, FindDirection::down), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 0u);
+  EXPECT_EQ(finder.MatchLength(), 4u);
+  ASSERT_EQ(finder.Find(digits, FindDirection::down), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 7u);
+  EXPECT_EQ(finder.MatchLength(), 5u);
+  EXPECT_EQ(rig.reader.m_displayText, "AB34");
+  EXPECT_EQ(finder.Find(FindSpec{"ab[0-9]+", true, true}, FindDirection::down),
+            CTextFinder::notFound);
+  ASSERT_EQ(finder.Find(FindSpec{"ab[0-9]+", true, true}, FindDirection::down, true),
+            CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 0u);
+  EXPECT_TRUE(finder.Wrapped());
+  // The same characters as a text are not in the file.
+  EXPECT_EQ(finder.Find(FindSpec{"ab[0-9]+", false, false}, FindDirection::down, true),
+            CTextFinder::notFound);
+
+  rig.window.ClearLog();
+  const std::pair<const char*, CTextFinder::Result> refused[] = {
+      {"ab(", CTextFinder::invalidRegex},
+      {"(a+)+$", CTextFinder::tooComplex},
+  };
+  for (const auto& [pattern, why] : refused) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(finder.Find(FindSpec{pattern, false, true}, FindDirection::down, true), why);
+    EXPECT_TRUE(rig.window.events.empty());
+    EXPECT_EQ(rig.reader.m_displayText, "ab12");
+    EXPECT_FALSE(finder.Wrapped());
+  }
 }
 
 TEST_F(TextFinder, WithNoFileOpenNothingHappens) {
