@@ -110,9 +110,11 @@ CTextFinder::Result CTextFinder::Find(const FindSpec& spec, FindDirection direct
     if (matched || !wrap || firstPart.Stopped() || error != SearchError::none) return;
     StretchProgress rest(progress, first, size - first);
     // Nothing lies that way, so the first match from the other end lies
-    // before where this search began (after it, up): only a plain text with
-    // no match at all reads on past that point.
-    matched = stretch(up ? size : 0, from, up, match, rest);
+    // before where this search began (after it, up): only a file with no
+    // match at all is read on past that point. Down goes on to the end of the
+    // file, not to where it began, so that a match that starts before that
+    // point and reaches past it is found whole.
+    matched = stretch(up ? size : 0, size, up, match, rest);
     wrapped = matched;
   });
   if (!finished) return cancelled;

@@ -453,6 +453,16 @@ TEST_F(TextFinder, AnExpressionIsFoundAsATextIsOrSaysWhyItCannotBe) {
             CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 0u);
   EXPECT_TRUE(finder.Wrapped());
+  // The only match again, from the beginning, though it reaches past where
+  // the search began.
+  const FindSpec lineEnd{"b[0-9]+$", true, true};
+  rig.GoTo("5");  // [1, 5)
+  ASSERT_EQ(finder.Find(lineEnd, FindDirection::down), CTextFinder::found);
+  ASSERT_EQ(finder.MatchOffset(), 1u);
+  ASSERT_EQ(finder.Find(lineEnd, FindDirection::down, true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 1u);
+  EXPECT_EQ(finder.MatchLength(), 3u);
+  EXPECT_TRUE(finder.Wrapped());
   // The same characters as a text are not in the file.
   EXPECT_EQ(finder.Find(FindSpec{"ab[0-9]+", false, false}, FindDirection::down, true),
             CTextFinder::notFound);
@@ -466,7 +476,7 @@ TEST_F(TextFinder, AnExpressionIsFoundAsATextIsOrSaysWhyItCannotBe) {
     SCOPED_TRACE(pattern);
     EXPECT_EQ(finder.Find(FindSpec{pattern, false, true}, FindDirection::down, true), why);
     EXPECT_TRUE(rig.window.events.empty());
-    EXPECT_EQ(rig.reader.m_displayText, "ab12");
+    EXPECT_EQ(rig.reader.m_displayText, "b12\n");
     EXPECT_FALSE(finder.Wrapped());
   }
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Choices = FindTest::Choices;
+using Choices = FindChoices;
 
 // Regular expression and Wrap around checked, Match case not, Down.
 const Choices kExpressionWrapped{false, false, true, true};
@@ -41,12 +41,12 @@ TEST_F(FindTest, AnExpressionIsFoundSelectedAndTheDialogKeepsItsBoxes) {
     FindInDialog("ID=[0-9]{3} ", kExpressionWrapped);
   });
   script.Then([&] {
-    ExpectMatch("id=345 y", 8, 7);
+    ExpectMatch("id=345 y", 16, 7);
     EXPECT_EQ(Text(IDC_STATUS), "");
     PressF3();  // "id=6789" has four digits: the only match again, from the beginning
   });
   script.Then([&] {
-    ExpectMatch("id=345 y", 8, 7);
+    ExpectMatch("id=345 y", 16, 7);
     EXPECT_EQ(Text(IDC_STATUS), "Find continued from the beginning.");
     EXPECT_TRUE(boxes.Boxes().empty());
     PressCtrlF(IDOK);

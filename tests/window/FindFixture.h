@@ -17,6 +17,14 @@
 inline void HoldCtrl(bool down) { HoldKey(VK_CONTROL, VK_LCONTROL, down); }
 inline void HoldShift(bool down) { HoldKey(VK_SHIFT, VK_LSHIFT, down); }
 
+// What the Find dialog's boxes are set to besides the text.
+struct FindChoices {
+  bool matchCase = false;
+  bool up = false;
+  bool regex = false;
+  bool wrap = false;
+};
+
 class FindTest : public ViewerTest {
  protected:
   // Jump amount 4, then a file of these bytes.
@@ -48,18 +56,11 @@ class FindTest : public ViewerTest {
     PostKey(::GetFocus(), VK_F3);
   }
 
-  // What the dialog's boxes are set to besides the text.
-  struct Choices {
-    bool matchCase = false;
-    bool up = false;
-    bool regex = false;
-    bool wrap = false;
-  };
   // Asks, in the open dialog, for the text, case and direction, and presses "Find Next".
   void FindInDialog(const std::string& text, bool matchCase, bool up = false) const {
-    FindInDialog(text, Choices{matchCase, up, false, false});
+    FindInDialog(text, FindChoices{matchCase, up, false, false});
   }
-  void FindInDialog(const std::string& text, const Choices& choices) const {
+  void FindInDialog(const std::string& text, const FindChoices& choices) const {
     const bool up = choices.up;
     HWND dialog = FindDialog();
     ASSERT_NE(dialog, nullptr) << "no Find dialog";
