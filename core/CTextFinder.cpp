@@ -65,8 +65,8 @@ CTextFinder::Result CTextFinder::Find(const FindSpec& spec, FindDirection direct
   std::unique_ptr<TextSearch> text;
   std::unique_ptr<LineSearch> expression;
   if (spec.regex) {
-    SearchError error = SearchError::none;
-    expression = LineSearch::Create(spec, m_reader.Mark(), &error);
+    // Null only for an expression that does not compile.
+    expression = LineSearch::Create(spec, m_reader.Mark());
     if (!expression) return invalidRegex;
   } else {
     text = std::make_unique<TextSearch>(spec.text, spec.matchCase, m_reader.Mark());
