@@ -27,6 +27,9 @@ set(runtime_imports
   kernel32!CreateSemaphoreA
   # winpthreads: a fixed "Error cleaning up spin_keys for thread <id>" line for a debugger.
   kernel32!OutputDebugStringA
+  # libstdc++'s system error texts, linked in through the std::locale that
+  # Boost.Regex's traits are built on; the program shows none of them.
+  kernel32!FormatMessageA
 )
 
 foreach(var OBJDUMP NM PROGRAM IMPORT_LIB_DIR)
