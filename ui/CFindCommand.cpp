@@ -22,11 +22,16 @@ void CFindCommand::Ask() {
   dialog.m_text = m_text;
   dialog.m_matchCase = m_matchCase;
   dialog.m_up = m_up;
-  if (dialog.DoModal() != IDOK) return;
+  const INT_PTR chosen = dialog.DoModal();
+  if (chosen != IDOK && chosen != IDC_FIND_ALL) return;
   m_text = dialog.m_text;
   m_matchCase = dialog.m_matchCase;
   m_up = dialog.m_up;
-  Run(Chosen());
+  if (chosen == IDOK) {
+    Run(Chosen());
+  } else if (m_findAll) {
+    m_findAll(FindSpec{m_text, m_matchCase, false});
+  }
 }
 
 void CFindCommand::FindNext() { Repeat(Chosen()); }

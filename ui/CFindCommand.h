@@ -4,12 +4,16 @@
 // says that it is not there.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "CBlockReader.h"
 #include "CDisplayBox.h"
 #include "CLongJob.h"
 #include "CString.h"
 #include "CTextFinder.h"
 #include "CWnd.h"
+#include "LineSearch.h"
 
 class CFindCommand {
  public:
@@ -17,8 +21,10 @@ class CFindCommand {
   CFindCommand(const CFindCommand&) = delete;
   CFindCommand& operator=(const CFindCommand&) = delete;
 
-  // Ctrl+F and the system menu's entry: asks, then looks the way chosen.
+  // Ctrl+F and the system menu's entry: asks, then looks the way chosen, or
+  // hands "Find All" to its handler.
   void Ask();
+  void OnFindAll(std::function<void(const FindSpec&)> handler) { m_findAll = std::move(handler); }
   // F3: the last text again, the way last chosen; asks when there is none yet.
   void FindNext();
   // Shift+F3: the last text again, the other way; asks when there is none yet.
@@ -43,4 +49,5 @@ class CFindCommand {
   CString m_text;
   bool m_matchCase = false;
   bool m_up = false;
+  std::function<void(const FindSpec&)> m_findAll;
 };

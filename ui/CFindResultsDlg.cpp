@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -81,8 +82,8 @@ BOOL CFindResultsDlg::OnInitDialog() {
   RECT widths{40, 0, 60, 0};
   ::MapDialogRect(m_hWnd, &widths);
   const RECT list = CWnd::PlaceInParent(m_list);
-  const int textWidth = (list.right - list.left) - widths.left - widths.right -
-                        ::GetSystemMetrics(SM_CXVSCROLL) - 4;
+  const int textWidth =
+      (list.right - list.left) - widths.left - widths.right - ::GetSystemMetrics(SM_CXVSCROLL) - 4;
   const struct {
     UINT title;
     int width;

@@ -32,6 +32,7 @@ const std::vector<TemplateControl> kControls = {
     {IDC_FIND_DOWN, "Button", "&Down", {135, 31, 32, 10}, WS_TABSTOP | BS_AUTORADIOBUTTON},
     {IDOK, "Button", "&Find Next", {179, 6, 50, 14}, WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, "Button", "Cancel", {179, 24, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
+    {IDC_FIND_ALL, "Button", "Find &All", {179, 42, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
 };
 
 void HoldCtrl(bool down) { HoldKey(VK_CONTROL, VK_LCONTROL, down); }
@@ -123,7 +124,7 @@ TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
     const DWORD style = static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE));
     const DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     EXPECT_EQ(style & wanted, wanted) << std::hex << style;
-    ExpectDialogSizeAndFont(window, 236, 50, "MS Sans Serif", 8);
+    ExpectDialogSizeAndFont(window, 236, 62, "MS Sans Serif", 8);
     ExpectControlsAsInTemplate(window, kControls);
     HWND box = ::GetDlgItem(window, IDC_FIND_TEXT);
     EXPECT_EQ(::SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 255);
