@@ -193,12 +193,20 @@ class FindAllTest : public ViewerTest {
   Watcher watcher;
 };
 
-// Lines of 64 bytes, each with one match: 4 MiB.
-std::string MatchingLines() {
-  std::string line = "match" + std::string(58, '.') + "\n";
+// Lines of length bytes, each with one match, to size bytes in all.
+std::string MatchingLines(size_t length = 64, size_t size = 4u << 20) {
+  std::string line = "match" + std::string(length - 6, '.') + "\n";
   std::string file;
-  for (int i = 0; i < 65536; ++i) file += line;
+  file.reserve(size);
+  while (file.size() < size) file += line;
   return file;
+}
+
+// Digits in groups of three, as the en-US locale writes them.
+std::string InGroups(uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
 }
 
 // Lines with CRLF ends: the grep of "needle" (any case) gives lines 1, 3 and 5.
@@ -342,10 +350,14 @@ TEST_F(FindAllTest, StopsAfterAMillionLines) {
 }
 
 // Cancel stops the search where it is; the window lists what was found up to
-// there and says how far the search came.
+// there and says how far the search came. The search reads ahead as far as
+// the processors take, so how far depends on the machine: the figures are
+// checked against each other and against the held read.
 TEST_F(FindAllTest, CancelShowsWhatWasFoundUpToThere) {
+  constexpr size_t kLine = 1024;
+  constexpr size_t kSize = size_t{128} << 20;
   script.Then([&] {
-    ShowFile("cancel.txt", MatchingLines());
+    ShowFile("cancel.txt", MatchingLines(kLine, kSize));
     HoldReads().HoldAt(2u << 20);
     watcher.Start([this, thread = ::GetCurrentThreadId()] { CancelWhenHeld(thread); });
   });
@@ -355,8 +367,12 @@ TEST_F(FindAllTest, CancelShowsWhatWasFoundUpToThere) {
     EXPECT_EQ(progressCaption, "Finding All");
     EXPECT_EQ(progressStep, "Searching for \"match\"");
     ASSERT_NE(Results(), nullptr);
-    EXPECT_EQ(CountLine(), "32,768 matches in 32,768 lines (cancelled at 50%)");
-    EXPECT_EQ(::SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), 32768);
+    const auto rows = static_cast<uint64_t>(::SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_GE(rows, (2u << 20) / kLine) << "fewer rows than the lines before the held read";
+    EXPECT_LT(rows, kSize / kLine) << "the search went to the end";
+    const uint64_t percent = rows * kLine * 100 / kSize;
+    EXPECT_EQ(CountLine(), InGroups(rows) + " matches in " + InGroups(rows) +
+                               " lines (cancelled at " + std::to_string(percent) + "%)");
     Close();
   });
   script.Run(viewer, std::chrono::seconds(60));
