@@ -45,6 +45,8 @@ char32_t Fold(char32_t c) {
 // script folded through the platform's mapping (the library's own wide case
 // tables are the "C" locale's, ASCII only).
 struct FoldingTraits : boost::cpp_regex_traits<wchar_t> {
+  wchar_t translate(wchar_t c) const { return c; }
+  wchar_t translate(wchar_t c, bool icase) const { return icase ? translate_nocase(c) : c; }
   wchar_t translate_nocase(wchar_t c) const { return static_cast<wchar_t>(Fold(Code(c))); }
   wchar_t tolower(wchar_t c) const { return static_cast<wchar_t>(LowerCase(Code(c))); }
   wchar_t toupper(wchar_t c) const { return static_cast<wchar_t>(UpperCase(Code(c))); }

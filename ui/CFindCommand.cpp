@@ -21,16 +21,20 @@ void CFindCommand::Ask() {
   CFindDlg dialog(&m_window);
   dialog.m_text = m_text;
   dialog.m_matchCase = m_matchCase;
+  dialog.m_regex = m_regex;
+  dialog.m_wrap = m_wrap;
   dialog.m_up = m_up;
   const INT_PTR chosen = dialog.DoModal();
   if (chosen != IDOK && chosen != IDC_FIND_ALL) return;
   m_text = dialog.m_text;
   m_matchCase = dialog.m_matchCase;
+  m_regex = dialog.m_regex;
+  m_wrap = dialog.m_wrap;
   m_up = dialog.m_up;
   if (chosen == IDOK) {
     Run(Chosen());
   } else if (m_findAll) {
-    m_findAll(FindSpec{m_text, m_matchCase, false});
+    m_findAll(FindSpec{m_text, m_matchCase, m_regex});
   }
 }
 
@@ -50,18 +54,47 @@ void CFindCommand::Repeat(FindDirection direction) {
 void CFindCommand::Run(FindDirection direction) {
   CTextFinder::Result result;
   {
-    // Gone before any box: a file error's as well as the message below.
+    // Gone before any box: a file error's as well as the messages below.
     CWaitCursor wait;
     m_job.Prepare(CLongJob::Kind::find, m_text);
-    result = m_finder.Find(m_text, m_matchCase, direction, m_job);
+    result = m_finder.Find(FindSpec{m_text, m_matchCase, m_regex}, direction, m_job, m_wrap);
   }
-  // A cancelled search leaves all as "Cannot find" does, and says nothing.
-  if (result == CTextFinder::notFound) {
-    CString message;
-    if (LoadResourceString(IDS_CANNOT_FIND, message))
-      AfxMessageBox(FillIn(message, {m_text}).c_str());
-  } else if (result == CTextFinder::found) {
-    SelectMatch();
+  // A cancelled search leaves all as "Cannot find" does, and says nothing;
+  // an expression that cannot be searched with leaves the status line too.
+  if (result == CTextFinder::notFound || result == CTextFinder::found)
+    SayWrapped(m_finder.Wrapped(), direction);
+  switch (result) {
+    case CTextFinder::found:
+      SelectMatch();
+      break;
+    case CTextFinder::notFound:
+      Tell(IDS_CANNOT_FIND);
+      break;
+    case CTextFinder::invalidRegex:
+      Tell(IDS_REGEX_INVALID);
+      break;
+    case CTextFinder::tooComplex:
+      Tell(IDS_REGEX_TOO_COMPLEX);
+      break;
+    case CTextFinder::noFile:
+    case CTextFinder::cancelled:
+      break;
+  }
+}
+
+void CFindCommand::Tell(UINT textId) const {
+  CString message;
+  if (LoadResourceString(textId, message)) AfxMessageBox(FillIn(message, {m_text}).c_str());
+}
+
+void CFindCommand::SayWrapped(bool wrapped, FindDirection direction) {
+  HWND status = m_window.GetDlgItem(IDC_STATUS);
+  if (wrapped) {
+    m_said = LoadResourceString(direction == FindDirection::up ? IDS_FIND_WRAPPED_END
+                                                               : IDS_FIND_WRAPPED_BEGINNING);
+    CWnd::SetTextOf(status, m_said.c_str());
+  } else if (!m_said.empty() && CWnd::TextOf(status) == m_said) {
+    CWnd::SetTextOf(status, "");
   }
 }
 

@@ -1,7 +1,9 @@
 // CFindCommand: the viewer's Find. Asks for the text, whether its case must
-// match and which way to look; looks for it in the open file, as a long job
-// that can be cancelled, and shows the match selected in the display box, or
-// says that it is not there.
+// match, whether it is a regular expression, which way to look and whether to
+// go on from the other end; looks for it in the open file, as a long job that
+// can be cancelled, and shows the match selected in the display box, or says
+// that it is not there. The status line says when a match was found only by
+// going on from the other end.
 #pragma once
 
 #include <functional>
@@ -39,6 +41,13 @@ class CFindCommand {
   void Run(FindDirection direction);
   // The match as the display box shows it, selected.
   void SelectMatch();
+  // The message of the string table's textId about the text, with the
+  // exclamation icon.
+  void Tell(UINT textId) const;
+  // After a search that ran to its end: the status line says whether it went
+  // on from the other end. Only Find's own text is cleared: another
+  // command's (a live file's) stays.
+  void SayWrapped(bool wrapped, FindDirection direction);
 
   CWnd& m_window;
   CBlockReader& m_reader;
@@ -48,6 +57,9 @@ class CFindCommand {
   // What the dialog was last closed with; for this run of the program only.
   CString m_text;
   bool m_matchCase = false;
+  bool m_regex = false;
+  bool m_wrap = false;
   bool m_up = false;
+  CString m_said;  // what Find last put on the status line
   std::function<void(const FindSpec&)> m_findAll;
 };

@@ -18,6 +18,8 @@ void CFindDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_FIND_TEXT, m_text);
   DDV_MaxChars(pDX, m_text, maxTextLength);
   DDX_Check(pDX, IDC_MATCH_CASE, m_matchCase);
+  DDX_Check(pDX, IDC_FIND_REGEX, m_regex);
+  DDX_Check(pDX, IDC_FIND_WRAP, m_wrap);
   // The radio buttons in template order: Up, then Down.
   int direction = m_up ? 0 : 1;
   DDX_Radio(pDX, IDC_FIND_UP, direction);

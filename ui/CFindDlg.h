@@ -14,7 +14,9 @@ class CFindDlg : public CDialog {
   // What the boxes show when the dialog opens, and what was chosen after "Find Next".
   CString m_text;
   bool m_matchCase = false;
-  bool m_up = false;  // which way "Find Next" looks: Up, or Down from the block on display
+  bool m_regex = false;  // the text is a regular expression
+  bool m_wrap = false;   // past the end (Up: the start) on from the other end
+  bool m_up = false;     // which way "Find Next" looks: Up, or Down from the block on display
 
  protected:
   static const MessageMap* ThisMessageMap();

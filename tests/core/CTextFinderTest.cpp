@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CTextFinder.h"
@@ -338,6 +339,146 @@ TEST_F(TextFinder, AStoppedSearchIsCancelledAndLeavesEverythingAsItWas) {
   EXPECT_EQ(rig.window.controls.position, size - 4);
   ASSERT_EQ(Up("needle", true), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 2 * kRead + kRead / 2);
+}
+
+// With wrap, a search that finds nothing its way goes on from the other end
+// up to where it began; Wrapped says so only then. A lone match found again
+// from the block it shows is a wrapped find too.
+TEST_F(TextFinder, WrapGoesOnFromTheOtherEndAndSaysSoOnlyWhenItDid) {
+  OpenFile("ab..ab......");  // matches at 0 and 4; blocks of four
+  struct Case {
+    const char* what;
+    std::string goTo;  // the block on display: [point - 4, point)
+    FindDirection direction;
+    uint64_t match;
+    bool wrapped;
+  };
+  const Case cases[] = {
+      {"down, no wrap needed", "4", FindDirection::down, 0, false},
+      {"down past the end", "12", FindDirection::down, 0, true},
+      {"down, the match after the block's start", "6", FindDirection::down, 4, false},
+      {"down from past the last match", "9", FindDirection::down, 0, true},
+      {"up, no wrap needed", "12", FindDirection::up, 4, false},
+      {"up before the start", "4", FindDirection::up, 4, true},
+      {"up from the second match's block", "8", FindDirection::up, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.GoTo(c.goTo);
+    ASSERT_EQ(finder.Find("ab", true, c.direction, true), CTextFinder::found);
+    EXPECT_EQ(finder.MatchOffset(), c.match);
+    EXPECT_EQ(finder.Wrapped(), c.wrapped);
+    EXPECT_EQ(rig.reader.m_displayText, content.substr(c.match, 4));
+  }
+  // Down from the second match: on from the start to the first.
+  rig.GoTo("8");
+  ASSERT_EQ(finder.Find("ab", true, FindDirection::down, true), CTextFinder::found);
+  ASSERT_EQ(finder.MatchOffset(), 4u);
+  ASSERT_EQ(finder.Find("ab", true, FindDirection::down, true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 0u);
+  EXPECT_TRUE(finder.Wrapped());
+
+  OpenFile("..x.........");
+  rig.GoTo("4");
+  ASSERT_EQ(finder.Find("x", true, FindDirection::down, true), CTextFinder::found);
+  EXPECT_FALSE(finder.Wrapped());
+  ASSERT_EQ(finder.Find("x", true, FindDirection::down, true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 2u);
+  EXPECT_TRUE(finder.Wrapped());
+  ASSERT_EQ(finder.Find("x", true, FindDirection::up, true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 2u);
+  EXPECT_TRUE(finder.Wrapped());
+}
+
+// A wrapped search is one job: the bar goes once from nothing to the whole
+// file, however far each way went; with no match anywhere it finds nothing
+// and leaves the view. A stop in the first stretch reads nothing more.
+TEST_F(TextFinder, AWrappedSearchIsOneJobOverTheWholeFile) {
+  const uint64_t size = 3 * kRead;
+  std::string bytes(size, '.');
+  bytes.replace(kRead / 2, 6, "needle");
+  OpenFile(bytes);
+  for (FindDirection direction : {FindDirection::down, FindDirection::up}) {
+    SCOPED_TRACE(direction == FindDirection::down ? "down" : "up");
+    rig.GoTo(std::to_string(kRead + 4));  // [kRead, kRead + 4)
+    rig.window.ClearLog();
+    RecordingRunner runner;
+    const CString text = direction == FindDirection::down ? "needle" : "nothing";
+    const CTextFinder::Result result = finder.Find(text, true, direction, runner, true);
+    const std::vector<uint64_t>& advances = runner.progress.advances;
+    ASSERT_FALSE(advances.empty());
+    EXPECT_EQ(runner.progress.log.front(), "begin " + std::to_string(size));
+    EXPECT_EQ(std::count_if(runner.progress.log.begin(), runner.progress.log.end(),
+                            [](const std::string& line) { return line.rfind("begin", 0) == 0; }),
+              1);
+    EXPECT_TRUE(std::is_sorted(advances.begin(), advances.end()));
+    if (direction == FindDirection::down) {
+      ASSERT_EQ(result, CTextFinder::found);
+      EXPECT_EQ(finder.MatchOffset(), kRead / 2);
+      EXPECT_TRUE(finder.Wrapped());
+      EXPECT_LE(advances.back(), size);
+    } else {
+      EXPECT_EQ(result, CTextFinder::notFound);
+      EXPECT_FALSE(finder.Wrapped());
+      EXPECT_EQ(advances.back(), size);
+      EXPECT_TRUE(rig.window.events.empty());
+      EXPECT_EQ(rig.window.controls.position, kRead + 4);
+    }
+  }
+  rig.GoTo(std::to_string(kRead + 4));
+  RecordingRunner runner;
+  runner.progress.stopAtCall = 1;
+  EXPECT_EQ(finder.Find("needle", true, FindDirection::down, runner, true), CTextFinder::cancelled);
+  EXPECT_EQ(runner.progress.advances.size(), 1u);
+  EXPECT_EQ(rig.window.controls.position, kRead + 4);
+}
+
+// An expression goes through the same contract as a text: the first match
+// at or after the block's start, shown as its block, with its own length;
+// wrapping from the other end. One that cannot be searched with says why and
+// leaves everything as it was.
+TEST_F(TextFinder, AnExpressionIsFoundAsATextIsOrSaysWhyItCannotBe) {
+  OpenFile("ab12\nx\nAB345\n" + std::string(20000, 'a') + "b\n");
+  const FindSpec digits{"ab[0-9]+", false, true};
+  ASSERT_EQ(finder.Find(digits, FindDirection::down), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 0u);
+  EXPECT_EQ(finder.MatchLength(), 4u);
+  ASSERT_EQ(finder.Find(digits, FindDirection::down), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 7u);
+  EXPECT_EQ(finder.MatchLength(), 5u);
+  EXPECT_EQ(rig.reader.m_displayText, "AB34");
+  EXPECT_EQ(finder.Find(FindSpec{"ab[0-9]+", true, true}, FindDirection::down),
+            CTextFinder::notFound);
+  ASSERT_EQ(finder.Find(FindSpec{"ab[0-9]+", true, true}, FindDirection::down, true),
+            CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 0u);
+  EXPECT_TRUE(finder.Wrapped());
+  // The only match again, from the beginning, though it reaches past where
+  // the search began.
+  const FindSpec lineEnd{"b[0-9]+$", true, true};
+  rig.GoTo("5");  // [1, 5)
+  ASSERT_EQ(finder.Find(lineEnd, FindDirection::down), CTextFinder::found);
+  ASSERT_EQ(finder.MatchOffset(), 1u);
+  ASSERT_EQ(finder.Find(lineEnd, FindDirection::down, true), CTextFinder::found);
+  EXPECT_EQ(finder.MatchOffset(), 1u);
+  EXPECT_EQ(finder.MatchLength(), 3u);
+  EXPECT_TRUE(finder.Wrapped());
+  // The same characters as a text are not in the file.
+  EXPECT_EQ(finder.Find(FindSpec{"ab[0-9]+", false, false}, FindDirection::down, true),
+            CTextFinder::notFound);
+
+  rig.window.ClearLog();
+  const std::pair<const char*, CTextFinder::Result> refused[] = {
+      {"ab(", CTextFinder::invalidRegex},
+      {"(a+)+$", CTextFinder::tooComplex},
+  };
+  for (const auto& [pattern, why] : refused) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(finder.Find(FindSpec{pattern, false, true}, FindDirection::down, true), why);
+    EXPECT_TRUE(rig.window.events.empty());
+    EXPECT_EQ(rig.reader.m_displayText, "b12\n");
+    EXPECT_FALSE(finder.Wrapped());
+  }
 }
 
 TEST_F(TextFinder, WithNoFileOpenNothingHappens) {

@@ -11,6 +11,7 @@
 
 #include "CFindDlg.h"
 #include "CWnd.h"
+#include "FindFixture.h"
 #include "TemplateChecks.h"
 #include "TestFiles.h"
 #include "Utf16Bytes.h"
@@ -25,7 +26,13 @@ namespace {
 const std::vector<TemplateControl> kControls = {
     {kStaticId, "Static", "Fi&nd what:", {7, 9, 36, 8}, WS_GROUP | SS_LEFT},
     {IDC_FIND_TEXT, "Edit", "needle", {45, 7, 126, 12}, WS_TABSTOP | ES_AUTOHSCROLL},
-    {IDC_MATCH_CASE, "Button", "Match &case", {7, 30, 60, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_MATCH_CASE, "Button", "Match &case", {7, 24, 60, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_FIND_REGEX,
+     "Button",
+     "Regular e&xpression",
+     {7, 36, 84, 10},
+     WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_FIND_WRAP, "Button", "&Wrap around", {7, 48, 60, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     {kStaticId, "Button", "Direction", {99, 22, 72, 22}, BS_GROUPBOX},
     // The tab stop is the checked button's: Down, as the dialog opens.
     {IDC_FIND_UP, "Button", "&Up", {105, 31, 28, 10}, WS_GROUP | BS_AUTORADIOBUTTON},
@@ -33,85 +40,6 @@ const std::vector<TemplateControl> kControls = {
     {IDOK, "Button", "&Find Next", {179, 6, 50, 14}, WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, "Button", "Cancel", {179, 24, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
     {IDC_FIND_ALL, "Button", "Find &All", {179, 42, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
-};
-
-void HoldCtrl(bool down) { HoldKey(VK_CONTROL, VK_LCONTROL, down); }
-void HoldShift(bool down) { HoldKey(VK_SHIFT, VK_LSHIFT, down); }
-
-class FindTest : public ViewerTest {
- protected:
-  // Jump amount 4, then a file of these bytes.
-  void OpenWithJumpFour(const std::string& bytes) {
-    path = dir.File("find" + std::to_string(++files) + ".txt");
-    WriteBytes(path, bytes);
-    SetJump(4);
-    Open(path);
-  }
-
-  // The Find dialog the viewer has open, or null.
-  HWND FindDialog() const {
-    return FindThreadWindow([this](HWND window) {
-      return ::IsWindowVisible(window) && ClassOf(window) == "#32770" &&
-             ::GetWindow(window, GW_OWNER) == viewer.m_hWnd && TextOf(window) == "Find";
-    });
-  }
-  HWND DialogItem(int id) const { return ::GetDlgItem(FindDialog(), id); }
-
-  // Ctrl+F, posted to a box of the viewer; the key is let go in the next step.
-  void PressCtrlF(int id) const {
-    HoldCtrl(true);
-    PostKey(Item(id), 'F');
-  }
-  void PressF3() const { PostKey(::GetFocus(), VK_F3); }
-  // Shift+F3; the key is let go in the next step.
-  void PressShiftF3() const {
-    HoldShift(true);
-    PostKey(::GetFocus(), VK_F3);
-  }
-
-  // Asks, in the open dialog, for the text, case and direction, and presses "Find Next".
-  void FindInDialog(const std::string& text, bool matchCase, bool up = false) const {
-    HWND dialog = FindDialog();
-    ASSERT_NE(dialog, nullptr) << "no Find dialog";
-    CWnd::SetTextOf(::GetDlgItem(dialog, IDC_FIND_TEXT), text.c_str());  // UTF-8
-    ::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_SETCHECK,
-                   matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
-    // As a click on the radio button leaves the pair.
-    ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_UP), BM_SETCHECK, up ? BST_CHECKED : BST_UNCHECKED,
-                   0);
-    ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_DOWN), BM_SETCHECK,
-                   up ? BST_UNCHECKED : BST_CHECKED, 0);
-    PressIn(dialog, IDOK);
-  }
-  bool IsChecked(HWND dialog, int id) const {
-    return ::SendMessageA(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  }
-  static void PressIn(HWND dialog, int id) {
-    ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-  }
-
-  // The display box's selection, as [start, end).
-  std::pair<DWORD, DWORD> Selection() const {
-    DWORD start = 0, end = 0;
-    ::SendMessageA(Item(IDC_DISPLAY), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                   reinterpret_cast<LPARAM>(&end));
-    return {start, end};
-  }
-  // The match shown as the block starting at it, its bytes selected in the display box.
-  void ExpectMatch(const std::string& display, uint64_t position, DWORD selected) const {
-    ExpectBlock(display, position);
-    EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, selected));
-    EXPECT_EQ(::GetFocus(), Item(IDC_DISPLAY));
-  }
-  void ExpectNotFound(const CaughtBox& box, const std::string& text) const {
-    EXPECT_EQ(box.text, text);
-    EXPECT_EQ(box.caption, "viewer_tests");
-    EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
-    EXPECT_EQ(box.owner, viewer.m_hWnd);
-  }
-
-  std::string path;
-  int files = 0;
 };
 
 TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
@@ -146,6 +74,8 @@ TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
   EXPECT_EQ(own.Run(dialog), IDOK);
   EXPECT_EQ(dialog.m_text, "x");
   EXPECT_FALSE(dialog.m_matchCase);
+  EXPECT_FALSE(dialog.m_regex);
+  EXPECT_FALSE(dialog.m_wrap);
   EXPECT_FALSE(dialog.m_up);  // Down, as the dialog opens
 }
 
@@ -167,6 +97,14 @@ TEST_F(FindTest, EveryLetterOfTheDialogReachesItsControl) {
   });
   own.Then([&] {
     EXPECT_TRUE(IsChecked(dialog.m_hWnd, IDC_MATCH_CASE));
+    PostAltKey(::GetFocus(), 'X');
+  });
+  own.Then([&] {
+    EXPECT_TRUE(IsChecked(dialog.m_hWnd, IDC_FIND_REGEX));
+    PostAltKey(::GetFocus(), 'W');
+  });
+  own.Then([&] {
+    EXPECT_TRUE(IsChecked(dialog.m_hWnd, IDC_FIND_WRAP));
     PostAltKey(::GetFocus(), 'U');
   });
   own.Then([&] {
@@ -182,6 +120,8 @@ TEST_F(FindTest, EveryLetterOfTheDialogReachesItsControl) {
   EXPECT_EQ(own.Run(dialog, std::chrono::seconds(10)), IDOK);
   EXPECT_EQ(dialog.m_text, "needle");
   EXPECT_TRUE(dialog.m_matchCase);
+  EXPECT_TRUE(dialog.m_regex);
+  EXPECT_TRUE(dialog.m_wrap);
   EXPECT_TRUE(dialog.m_up);
   EXPECT_TRUE(boxes.Boxes().empty());
 }
