@@ -18,7 +18,7 @@ namespace {
 
 // Bytes read per piece, and the longest line matched whole: a longer line is
 // matched in pieces of this size (a match across two of them is not found).
-constexpr size_t pieceSize = 4u << 20;
+constexpr size_t pieceSize = 1u << 20;
 constexpr size_t maxLine = 4u << 20;
 
 LineUnits UnitsOf(FileMark mark) {
@@ -72,18 +72,23 @@ size_t ReadAt(CFile& file, uint64_t offset, char* buffer, size_t count) {
 // where the line is cut. Reads through the CFile given, on one thread.
 class PieceReader {
  public:
-  PieceReader(CFile& file, uint64_t from, uint64_t end, LineUnits units)
-      : m_file(file), m_at(from), m_readTo(from), m_end(end), m_units(units) {}
+  PieceReader(CFile& file, uint64_t from, uint64_t end, LineUnits units, size_t piece = pieceSize)
+      : m_file(file),
+        m_at(from),
+        m_readTo(from),
+        m_end(end),
+        m_units(units),
+        m_piece(piece & ~size_t{1}) {}
 
-  // The next piece into buffer (which holds maxLine + pieceSize bytes and
-  // takes the part line the last piece left); false when none is left.
+  // The next piece into buffer (made large enough for it and the part line
+  // the last piece left); false when none is left.
   bool Next(std::vector<char>& buffer, const char*& data, size_t& size, uint64_t& at) {
     if (m_at >= m_end) return false;
-    if (buffer.size() < maxLine + pieceSize + readAlignment)
-      buffer.resize(maxLine + pieceSize + readAlignment);
-    char* const base = AlignedForReads(buffer, maxLine) - m_carry.size();
+    if (buffer.size() < m_carry.size() + m_piece + readAlignment)
+      buffer.resize(m_carry.size() + m_piece + readAlignment);
+    char* const base = AlignedForReads(buffer, m_carry.size()) - m_carry.size();
     std::memcpy(base, m_carry.data(), m_carry.size());
-    const auto want = static_cast<size_t>(std::min<uint64_t>(pieceSize, m_end - m_readTo));
+    const auto want = static_cast<size_t>(std::min<uint64_t>(m_piece, m_end - m_readTo));
     const size_t got = ReadAt(m_file, m_readTo, base + m_carry.size(), want);
     m_readTo += got;
     size_t held = m_carry.size() + got;
@@ -114,6 +119,7 @@ class PieceReader {
   uint64_t m_readTo;  // the bytes read so far end here
   uint64_t m_end;
   LineUnits m_units;
+  size_t m_piece;
   std::string m_carry;
 };
 
@@ -128,8 +134,8 @@ class LineSearchOf final : public LineSearch {
                 SearchError* error) const override;
   bool FindPrevious(CFile& file, uint64_t before, LineMatch& match, JobProgress* progress,
                     SearchError* error) const override;
-  FindAllResult FindAll(CFile& file, uint64_t end, JobProgress* progress,
-                        uint64_t rowLimit) const override;
+  FindAllResult FindAll(CFile& file, uint64_t end, JobProgress* progress, uint64_t rowLimit,
+                        size_t pieceBytes) const override;
 
  private:
   // The start of the line that holds offset (as far back as maxLine).
@@ -258,62 +264,112 @@ void LineSearchOf::FindAllIn(const char* data, size_t size, uint64_t at,
 }
 
 FindAllResult LineSearchOf::FindAll(CFile& file, uint64_t end, JobProgress* progress,
-                                    uint64_t rowLimit) const {
+                                    uint64_t rowLimit, size_t pieceBytes) const {
   FindAllResult all;
-  const unsigned workers = std::max(1u, std::min(WorkerThread::ProcessorCount(), 16u));
-  PieceReader reader(file, 0, end, m_units);
-  std::vector<std::vector<char>> buffers(workers);
-  std::vector<PieceResult> results(workers);
-  std::vector<LinePattern::Scratch> scratches(workers);
-  struct Piece {
-    const char* data;
-    size_t size;
-    uint64_t at;
+  // This thread reads the pieces in order and merges their rows in order;
+  // the workers match them meanwhile, each piece on its own.
+  const unsigned workers = std::max(1u, std::min(WorkerThread::ProcessorCount(), 8u));
+  const unsigned slotCount = 2 * workers;
+  enum class State { free, ready, working, done };
+  struct Slot {
+    std::vector<char> buffer;
+    const char* data = nullptr;
+    size_t size = 0;
+    uint64_t at = 0;
+    PieceResult result;
+    State state = State::free;
   };
-  std::vector<Piece> pieces(workers);
-  uint64_t lineBase = 1;
-  for (;;) {
-    unsigned count = 0;
-    while (count < workers &&
-           reader.Next(buffers[count], pieces[count].data, pieces[count].size, pieces[count].at)) {
-      ++count;
-    }
-    if (count == 0) break;
-    for (unsigned k = 0; k < count; ++k) results[k] = PieceResult();
-    if (count == 1) {
-      FindAllIn(pieces[0].data, pieces[0].size, pieces[0].at, scratches[0], results[0]);
-    } else {
-      std::vector<std::unique_ptr<WorkerThread>> threads;
-      for (unsigned k = 1; k < count; ++k) {
-        threads.push_back(std::make_unique<WorkerThread>([&, k] {
-          FindAllIn(pieces[k].data, pieces[k].size, pieces[k].at, scratches[k], results[k]);
-        }));
-      }
-      FindAllIn(pieces[0].data, pieces[0].size, pieces[0].at, scratches[0], results[0]);
-      for (auto& t : threads) t->Join();
-    }
-    for (unsigned k = 0; k < count; ++k) {
-      const PieceResult& r = results[k];
-      for (size_t i = 0; i < r.rows.size(); ++i) {
-        if (all.rows.size() >= rowLimit) {
-          all.capped = true;
-          return all;
+  std::vector<Slot> slots(slotCount);
+  CLock lock;
+  CCondition changed;
+  uint64_t read = 0;   // pieces read so far
+  uint64_t taken = 0;  // pieces a worker has taken
+  bool quit = false;
+  std::vector<std::unique_ptr<WorkerThread>> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.push_back(std::make_unique<WorkerThread>([&] {
+      LinePattern::Scratch scratch;
+      CLockScope held(lock);
+      for (;;) {
+        if (quit) return;
+        if (taken == read) {
+          changed.Wait(lock);
+          continue;
         }
-        all.rows.push_back(FindAllRow{lineBase + r.rows[i].line, r.rows[i].offset});
-        all.matches += r.rowMatches[i];
+        Slot& slot = slots[taken % slotCount];
+        ++taken;
+        slot.state = State::working;
+        lock.Unlock();
+        slot.result = PieceResult();
+        FindAllIn(slot.data, slot.size, slot.at, scratch, slot.result);
+        lock.Lock();
+        slot.state = State::done;
+        changed.WakeAll();
       }
-      if (r.tooComplex) {
-        all.error = SearchError::tooComplex;
-        return all;
-      }
-      lineBase += r.lineFeeds;
-      all.searchedTo = pieces[k].at + pieces[k].size;
-    }
-    if (progress && !progress->Advance(all.searchedTo)) {
-      all.cancelled = true;
-      return all;
-    }
+    }));
   }
-  all.searchedTo = std::max(all.searchedTo, std::min(end, reader.ReadTo()));
+
+  PieceReader reader(file, 0, end, m_units,
+                     pieceBytes >= 2 ? std::min(pieceBytes, pieceSize) : pieceSize);
+  bool readAll = false;
+  uint64_t merged = 0;
+  uint64_t lineBase = 1;
+  bool stop = false;
+  {
+    CLockScope held(lock);
+    while (!stop) {
+      Slot& next = slots[merged % slotCount];
+      if (merged < read && next.state == State::done) {
+        const PieceResult& r = next.result;
+        for (size_t i = 0; i < r.rows.size() && !stop; ++i) {
+          if (all.rows.size() >= rowLimit) {
+            all.capped = true;
+            stop = true;
+            break;
+          }
+          all.rows.push_back(FindAllRow{lineBase + r.rows[i].line, r.rows[i].offset});
+          all.matches += r.rowMatches[i];
+        }
+        if (stop) break;
+        if (r.tooComplex) {
+          all.error = SearchError::tooComplex;
+          break;
+        }
+        lineBase += r.lineFeeds;
+        all.searchedTo = next.at + next.size;
+        next.state = State::free;
+        ++merged;
+        changed.WakeAll();
+        lock.Unlock();
+        const bool goOn = !progress || progress->Advance(all.searchedTo);
+        lock.Lock();
+        if (!goOn) {
+          all.cancelled = true;
+          break;
+        }
+        continue;
+      }
+      if (readAll && merged == read) break;
+      Slot& free = slots[read % slotCount];
+      if (!readAll && free.state == State::free) {
+        lock.Unlock();
+        const bool got = reader.Next(free.buffer, free.data, free.size, free.at);
+        lock.Lock();
+        if (got) {
+          free.state = State::ready;
+          ++read;
+          changed.WakeAll();
+        } else {
+          readAll = true;
+        }
+        continue;
+      }
+      changed.Wait(lock);
+    }
+    quit = true;
+    changed.WakeAll();
+  }
+  for (auto& t : threads) t->Join();
+  if (!stop && !all.cancelled && all.error == SearchError::none) all.searchedTo = end;
   return all;
 }

@@ -86,9 +86,11 @@ class LineSearch {
   // Every line in [0, end) with a match, in order, and the count of matches,
   // stopping after rowLimit lines. progress, when given, hears the bytes from
   // 0 looked through after each piece (its Begin is the caller's) and may stop
-  // it. A line that the end cuts is searched as far as end.
+  // it. A line that the end cuts is searched as far as end. pieceBytes, when
+  // not 0, is the size of the pieces read (tests make it small).
   virtual FindAllResult FindAll(CFile& file, uint64_t end, JobProgress* progress = nullptr,
-                                uint64_t rowLimit = findAllRowLimit) const = 0;
+                                uint64_t rowLimit = findAllRowLimit,
+                                size_t pieceBytes = 0) const = 0;
 
  protected:
   LineSearch() = default;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,289 @@ TEST_F(LineSearchTest, ExpressionsMatchAsGrepDoes) {
     EXPECT_EQ(all.searchedTo, bytes.size());
   }
 #endif
+}
+
+TEST(RequiredLiteralTest, OnlyWhatEveryMatchHolds) {
+  const struct {
+    const char* pattern;
+    const char* literal;
+  } cases[] = {
+      {"ERROR.*timeout", "timeout"},
+      {"abc", "abc"},
+      {"a|bcd", ""},            // either side may match
+      {"(abc|x)defg", "defg"},  // a group is passed over
+      {"abcd?e", "abc"},        // an optional character ends the run before it
+      {"abc+de", "abc"},        // a repeated one after it
+      {"abc{2}de", "abc"},
+      {"xy{0,3}zz", "zz"},
+      {"ab\\.cd\\\\e", "ab.cd\\e"},
+      {"[xyz]ab]cd", "ab]cd"},
+      {"[]abc]de", "de"},
+      {"[^]x]yyy", "yyy"},
+      {"[[:alpha:]]+qrs", "qrs"},
+      {"\\d+ ms\\b", " ms"},
+      {"\\<word\\>", "word"},
+      {"(?i)abc", ""},  // modifiers change what it means
+      {"(?:abc)", ""},
+      {"(?=abc)abcd", "abcd"},
+      {"\\Qa.b\\E", ""},
+      {"\\x41BCD", ""},
+      {"a{,2}bcd", ""},     // a brace the engine reads as it will
+      {"ОТЧЁТ ok", " ok"},  // ASCII only here
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RequiredLiteral(c.pattern, true), c.literal) << c.pattern;
+  }
+  EXPECT_EQ(RequiredLiteral("ОТЧЁТ ok", false), "ОТЧЁТ ok");
+}
+
+// What a file holds and what a search of it should find, anywhere it runs.
+struct FileCase {
+  const char* what;
+  const char* pattern;
+  bool matchCase;
+  FileMark mark;
+  std::string bytes;
+  std::vector<Hit> hits;
+};
+
+TEST_F(LineSearchTest, TextAsTheViewerDecodesIt) {
+  const std::string bom16le = "\xFF\xFE";
+  const std::string bom16be = "\xFE\xFF";
+  const FileCase cases[] = {
+      {"Cyrillic folded",
+       "отч.т",
+       false,
+       FileMark::none,
+       "x\nОТЧЁТ, отчет\n",
+       {{2, 2, 10}, {2, 14, 10}}},
+      {"Greek folded", "αθήνα", false, FileMark::none, "ΑΘΉΝΑ\n", {{1, 0, 10}}},
+      {"Greek with its case", "αθήνα", true, FileMark::none, "ΑΘΉΝΑ\n", {}},
+      {"Latin folded outside ASCII", "ÉTÉ", false, FileMark::none, "un été\n", {{1, 3, 5}}},
+      {"a line in the code page", "CAF.", false, FileMark::none, "caf\xE9 noir\n", {{1, 0, 4}}},
+      {"its character outside ASCII", "é n", true, FileMark::none, "caf\xE9 noir\n", {{1, 3, 3}}},
+      {"the same line in UTF-8", "CAF.", false, FileMark::none, "café noir\n", {{1, 0, 5}}},
+      {"the UTF-8 mark is not text",
+       "^abc",
+       true,
+       FileMark::utf8,
+       "\xEF\xBB\xBF"
+       "abc\nabc",
+       {{1, 3, 3}, {2, 7, 3}}},
+      {"a bad byte there is U+FFFD",
+       "a.b",
+       true,
+       FileMark::utf8,
+       "\xEF\xBB\xBF"
+       "a\xFF"
+       "b\n",
+       {{1, 3, 3}}},
+      {"UTF-16 LE",
+       "^отч.т",
+       false,
+       FileMark::utf16le,
+       bom16le + Le(u"ОТЧЁТ\nотчет Ok\r\nend"),
+       {{1, 2, 10}, {2, 14, 10}}},
+      {"UTF-16 BE, the end before a CR",
+       "ok\\r$",
+       false,
+       FileMark::utf16be,
+       bom16be + Be(u"ОТЧЁТ\nотчет Ok\r\nend"),
+       {{2, 26, 6}}},
+      {"UTF-16, a character past U+FFFF",
+       "a.b",
+       true,
+       FileMark::utf16le,
+       bom16le + Le(u"a\U0001F600b"),
+       {{1, 2, 8}}},
+      {"UTF-16, the literal filter",
+       "timeout \\d+",
+       true,
+       FileMark::utf16le,
+       bom16le + Le(u"no\ntimeout 30\ntimeout x"),
+       {{2, 8, 20}}},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("case.txt");
+    WriteBytes(path, c.bytes);
+    auto search = Make(c.pattern, c.matchCase, true, c.mark);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(ForwardMatches(*search, path, c.bytes), c.hits);
+  }
+}
+
+TEST_F(LineSearchTest, ExpressionsThatDoNotCompile) {
+  for (const char* pattern : {"a(b", "[z-a]", "*a", "a{2,1}", "(?<=a+)b", "\\"}) {
+    SearchError error = SearchError::none;
+    EXPECT_FALSE(
+        LineSearch::Create(FindSpec{CString(pattern), false, true}, FileMark::none, &error))
+        << pattern;
+    EXPECT_EQ(error, SearchError::invalidRegex) << pattern;
+  }
+  // The same text, not an expression, is looked for as it stands.
+  EXPECT_TRUE(LineSearch::Create(FindSpec{CString("a(b"), false, false}, FileMark::none));
+}
+
+TEST_F(LineSearchTest, TheEngineGivingUpIsReported) {
+  const std::string path = dir.File("long.txt");
+  const std::string bytes = "aab\n" + std::string(20000, 'a') + "b\n";
+  WriteBytes(path, bytes);
+  auto search = Make("(a+)+$", true, true);
+  ASSERT_TRUE(search);
+  CFile file;
+  ASSERT_TRUE(Open(file, path));
+  const FindAllResult all = search->FindAll(file, bytes.size());
+  EXPECT_EQ(all.error, SearchError::tooComplex);
+  LineMatch m;
+  SearchError error = SearchError::none;
+  EXPECT_FALSE(search->FindNext(file, 0, bytes.size(), m, nullptr, &error));
+  EXPECT_EQ(error, SearchError::tooComplex);
+  error = SearchError::none;
+  EXPECT_FALSE(search->FindPrevious(file, bytes.size(), m, nullptr, &error));
+  EXPECT_EQ(error, SearchError::tooComplex);
+}
+
+// A line with a literal in it, or not, from a few words in either case.
+std::string RandomLine(std::mt19937& random) {
+  static const char* const words[] = {"err", "ERR", "Err", "time", "TIMEOUT", "out", "x",
+                                      "12",  "7",   " ",   "ab",   "é",       "\t",  "eRr "};
+  std::string line;
+  const int count = static_cast<int>(random() % 9);
+  for (int k = 0; k < count; ++k) line += words[random() % (sizeof words / sizeof *words)];
+  return line;
+}
+
+TEST_F(LineSearchTest, TheLiteralFilterNeverLosesAMatch) {
+  // Expressions with a literal of three letters or more, against the C++
+  // library's engine run on every line (ASCII folding only in both).
+  const struct {
+    const char* pattern;
+    const char* literal;
+  } patterns[] = {{"err.*time", "time"},   {"ERR\\d*", "ERR"},     {"x?timeout", "timeout"},
+                  {"(ab|12)erro?", "err"}, {"[0-9]+ *out", "out"}, {"err\\s+ab", "err"},
+                  {"^time", "time"},       {"errx*$", "err"},      {"Errtime", "Errtime"}};
+  std::mt19937 random(20240105);
+  const std::string path = dir.File("random.txt");
+  for (int round = 0; round < 30; ++round) {
+    std::string bytes;
+    const int lines = 50 + static_cast<int>(random() % 200);
+    for (int k = 0; k < lines; ++k) bytes += RandomLine(random) + (random() % 4 ? "\n" : "\r\n");
+    if (random() % 2) bytes += RandomLine(random);
+    WriteBytes(path, bytes);
+    for (const auto& p : patterns) {
+      const bool matchCase = random() % 2 == 0;
+      SCOPED_TRACE(std::string(p.pattern) + (matchCase ? " with its case" : " folded") +
+                   ", round " + std::to_string(round));
+      auto pattern =
+          LinePattern::Create(FindSpec{CString(p.pattern), matchCase, true}, FileMark::none);
+      ASSERT_TRUE(pattern);
+      EXPECT_EQ(pattern->Literal(), p.literal);
+
+      // The model: each line on its own, every match as //g finds it.
+      const std::regex model(p.pattern, matchCase ? std::regex::ECMAScript
+                                                  : std::regex::ECMAScript | std::regex::icase);
+      std::vector<FindAllRow> rows;
+      uint64_t matches = 0;
+      uint64_t line = 1;
+      for (size_t at = 0; at <= bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string text = bytes.substr(at, end - at);
+        bool first = true;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), model);
+             it != std::sregex_iterator(); ++it) {
+          if (first) rows.push_back(FindAllRow{line, at + static_cast<uint64_t>(it->position())});
+          first = false;
+          ++matches;
+        }
+        at = end + 1;
+        ++line;
+      }
+
+      auto search = Make(p.pattern, matchCase, true);
+      CFile file;
+      ASSERT_TRUE(Open(file, path));
+      // Small pieces, so that lines run across them and the workers share them.
+      const FindAllResult all = search->FindAll(file, bytes.size(), nullptr, 1000000, 64);
+      ASSERT_EQ(all.rows.size(), rows.size());
+      for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(all.rows[i].line, rows[i].line) << i;
+        EXPECT_EQ(all.rows[i].offset, rows[i].offset) << i;
+      }
+      EXPECT_EQ(all.matches, matches);
+    }
+  }
+}
+
+std::string Lines(int count, const std::string& text) {
+  std::string bytes;
+  for (int k = 0; k < count; ++k) bytes += text + "\n";
+  return bytes;
+}
+
+TEST_F(LineSearchTest, FindAllStopsAtTheCap) {
+  const std::string path = dir.File("many.txt");
+  const std::string bytes = Lines(10, "a hit, a HIT");
+  WriteBytes(path, bytes);
+  CFile file;
+  ASSERT_TRUE(Open(file, path));
+  for (const bool regex : {false, true}) {
+    auto search = Make(regex ? "h.t" : "hit", false, regex);
+    FindAllResult all = search->FindAll(file, bytes.size(), nullptr, 4, 32);
+    EXPECT_TRUE(all.capped);
+    ASSERT_EQ(all.rows.size(), 4u);
+    EXPECT_EQ(all.rows[3].line, 4u);
+    EXPECT_EQ(all.rows[3].offset, 3 * 13 + 2u);
+    EXPECT_EQ(all.matches, 8u);
+    // Exactly as many lines as the cap: nothing was left out.
+    all = search->FindAll(file, bytes.size(), nullptr, 10, 32);
+    EXPECT_FALSE(all.capped);
+    EXPECT_EQ(all.rows.size(), 10u);
+    EXPECT_EQ(all.matches, 20u);
+  }
+}
+
+TEST_F(LineSearchTest, FindAllCancelledKeepsWhatItFound) {
+  const std::string path = dir.File("many.txt");
+  const std::string bytes = Lines(100, "timeout here");
+  WriteBytes(path, bytes);
+  CFile file;
+  ASSERT_TRUE(Open(file, path));
+  auto search = Make("time.ut", true, true);
+  RecordingProgress progress;
+  progress.stopAtCall = 3;
+  const FindAllResult all = search->FindAll(file, bytes.size(), &progress, 1000000, 130);
+  EXPECT_TRUE(all.cancelled);
+  ASSERT_EQ(progress.advances.size(), 3u);
+  // Three pieces of ten whole lines each were merged before the stop.
+  EXPECT_EQ(all.searchedTo, progress.advances.back());
+  EXPECT_EQ(all.searchedTo, 3 * 130u);
+  EXPECT_EQ(all.rows.size(), 30u);
+  EXPECT_EQ(all.rows.back().line, 30u);
+  for (size_t i = 1; i < progress.advances.size(); ++i)
+    EXPECT_GT(progress.advances[i], progress.advances[i - 1]);
+}
+
+TEST_F(LineSearchTest, AFileThatGrewIsSearchedToTheEndGiven) {
+  const std::string path = dir.File("live.txt");
+  const std::string bytes = "one timeout\ntwo time\nout timeout\n";
+  WriteBytes(path, bytes);
+  CFile file;
+  ASSERT_TRUE(Open(file, path));
+  for (const bool regex : {false, true}) {
+    auto search = Make("timeout", true, regex);
+    // The end cuts the last line: its match lies past it.
+    const FindAllResult all = search->FindAll(file, 28);
+    ASSERT_EQ(all.rows.size(), 1u);
+    EXPECT_EQ(all.rows[0].offset, 4u);
+    EXPECT_EQ(all.searchedTo, 28u);
+    LineMatch m;
+    EXPECT_FALSE(search->FindNext(file, 5, 28, m));
+    EXPECT_TRUE(search->FindNext(file, 5, bytes.size(), m));
+    EXPECT_EQ(m.offset, 25u);
+    EXPECT_EQ(m.length, 7u);
+  }
 }
 
 }  // namespace
