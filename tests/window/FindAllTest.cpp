@@ -120,18 +120,20 @@ class FindAllTest : public ViewerTest {
 
   // Two steps: Ctrl+F, then the text typed and "Find All" pressed; the
   // search and its window are over before the next step.
-  void FindAll(const std::string& text, bool matchCase = false) {
+  void FindAll(const std::string& text, bool matchCase = false, bool regex = false) {
     script.Then([this] {
       HoldCtrl(true);
       PostKey(Item(IDC_DISPLAY), 'F');
     });
-    script.Then([this, text, matchCase] {
+    script.Then([this, text, matchCase, regex] {
       HoldCtrl(false);
       HWND dialog = FindDialog();
       ASSERT_NE(dialog, nullptr) << "no Find dialog";
       CWnd::SetTextOf(::GetDlgItem(dialog, IDC_FIND_TEXT), text.c_str());
       ::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_SETCHECK,
                      matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
+      ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_REGEX), BM_SETCHECK,
+                     regex ? BST_CHECKED : BST_UNCHECKED, 0);
       ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_ALL), BM_CLICK, 0, 0);
     });
   }
@@ -295,6 +297,63 @@ TEST_F(FindAllTest, ListsEveryMatchingLineAndShowsCopiesAndSavesThem) {
   });
   script.Run(viewer, std::chrono::seconds(60));
   EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"log.txt", "needles.txt"}));
+}
+
+// An expression: the lines where ERROR comes before timeout, matched within
+// each line; the rows give each line's first match, Save Lines what grep -E
+// writes. One that does not compile is said so and opens no window.
+TEST_F(FindAllTest, AnExpressionListsAndSavesTheLinesItMatches) {
+  const std::vector<std::string> lines = {
+      "10:00 ERROR disk timeout\r\n",
+      "10:01 timeout before ERROR\r\n",
+      "10:02 INFO ok\r\n",
+      "10:03 ERROR, ERROR: net timeout\r\n",
+      "10:04 error lower timeout\r\n",
+      "10:05 ERROR then\r\n",
+      "timeout\r\n",
+  };
+  std::string file, grep;
+  std::vector<Row> expected;
+  uint64_t offset = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t error = lines[i].find("ERROR");
+    if (error != std::string::npos && lines[i].find("timeout", error) != std::string::npos) {
+      expected.push_back({std::to_string(i + 1), std::to_string(offset + error),
+                          lines[i].substr(0, lines[i].size() - 2)});
+      grep += lines[i];
+    }
+    file += lines[i];
+    offset += lines[i].size();
+  }
+  ASSERT_EQ(expected.size(), 2u);
+  const std::string output = dir.File("errors.txt");
+  script.Then([&] { ShowFile("app.log", file, 32); });
+  FindAll("(", true, true);
+  script.Then([&] {
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "Cannot search for \"(\": it is not a valid regular expression.");
+    EXPECT_EQ(boxes.Boxes()[0].icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
+    EXPECT_EQ(Results(), nullptr);
+    boxes.Clear();
+  });
+  FindAll("ERROR.*timeout", true, true);
+  script.Then([&] {
+    ASSERT_NE(Results(), nullptr);
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_EQ(CountLine(), "2 matches in 2 lines");
+    SelectRows({1});
+    PostKey(List(), VK_RETURN);
+  });
+  script.Then([&] {
+    // Line 4 from its start; the match runs from the first ERROR to the timeout.
+    ExpectBlock("10:03 ERROR, ERROR: net timeout\r", file.find("10:03") + 32);
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{6}, DWORD{31}));
+    SaveLines(output);
+    EXPECT_EQ(ReadBytes(output), grep);
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(60));
 }
 
 // Each count line, by what was found; a new Find All fills the same window.
