@@ -15,8 +15,10 @@
 
 namespace {
 
-// Below the literal's length a filter would pick too many lines to pay.
+// Below the literal's length a filter would pick too many lines to pay; so
+// for a run of classes.
 constexpr size_t minLiteral = 3;
+constexpr size_t minClassRun = 8;
 
 char32_t FoldOf(char32_t c) {
   // A character folds to its lower case only when it is that lower case or
@@ -215,8 +217,37 @@ std::unique_ptr<LinePattern> LinePattern::Create(const FindSpec& spec, FileMark 
         std::make_unique<TextSearch>(CString(pattern->m_literal.c_str()), spec.matchCase, mark);
   } else {
     pattern->m_literal.clear();
+    if (eightBit) {
+      std::vector<ByteSet> run = RequiredClassRun(text, spec.matchCase);
+      if (run.size() >= minClassRun) {
+        pattern->m_sameSets =
+            std::all_of(run.begin(), run.end(), [&](const ByteSet& set) { return set == run[0]; });
+        pattern->m_classRun = std::move(run);
+      }
+    }
   }
   return pattern;
+}
+
+size_t LinePattern::FindClassRun(const char* data, size_t size) const {
+  const size_t k = m_classRun.size();
+  if (size < k) return TextSearch::npos;
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  if (m_sameSets) {
+    const ByteSet& set = m_classRun[0];
+    size_t run = 0;
+    for (size_t i = 0; i < size; ++i) {
+      run = set[p[i]] ? run + 1 : 0;
+      if (run == k) return i + 1 - k;
+    }
+    return TextSearch::npos;
+  }
+  for (size_t i = 0; i + k <= size; ++i) {
+    size_t j = 0;
+    while (j < k && m_classRun[j][p[i + j]]) ++j;
+    if (j == k) return i;
+  }
+  return TextSearch::npos;
 }
 
 namespace {
@@ -352,8 +383,9 @@ void LinePattern::CandidateLines(const char* data, size_t size, uint64_t at, Lin
   while (pos < size) {
     size_t start = pos;
     size_t hitAt = pos;
-    if (m_filter) {
-      const size_t found = m_filter->FindIn(data + pos, size - pos, at + pos);
+    if (m_filter || !m_classRun.empty()) {
+      const size_t found = m_filter ? m_filter->FindIn(data + pos, size - pos, at + pos)
+                                    : FindClassRun(data + pos, size - pos);
       if (found == TextSearch::npos) return;
       hitAt = pos + found;
       // Back to the start of the line that holds it.
@@ -484,14 +516,18 @@ size_t AfterGroup(const std::string& p, size_t i) {
 // At p[i] a quantifier may start: whether one does, how far it goes, and
 // whether it lets the atom before it go unmatched. False from *ok when it
 // cannot be told.
-size_t QuantifierAt(const std::string& p, size_t i, bool& optional, bool& ok) {
+size_t QuantifierAt(const std::string& p, size_t i, bool& optional, bool& ok,
+                    unsigned long* leastOut = nullptr, bool* exactOut = nullptr) {
   optional = false;
   ok = true;
+  if (leastOut) *leastOut = 1;
+  if (exactOut) *exactOut = false;
   if (i >= p.size()) return 0;
   size_t j = i;
   const char c = p[i];
   if (c == '*' || c == '?') {
     optional = true;
+    if (leastOut) *leastOut = 0;
     ++j;
   } else if (c == '+') {
     ++j;
@@ -518,6 +554,8 @@ size_t QuantifierAt(const std::string& p, size_t i, bool& optional, bool& ok) {
       }
     }
     optional = least == 0;
+    if (leastOut) *leastOut = least;
+    if (exactOut) *exactOut = k == close;
     j = close + 1;
   } else {
     return 0;
@@ -606,6 +644,99 @@ std::string RequiredLiteral(const std::string& p, bool asciiOnly) {
       // cannot go on past its repeats.
       if (!optional) run += literal;
       endRun();
+    }
+    i = next + quantifier;
+  }
+  endRun();
+  return best;
+}
+
+namespace {
+
+// The bytes of a bracket class of ASCII letters, digits and ranges of them
+// alone ([0-9a-fA-F]); false for any other.
+bool SimpleClass(const std::string& p, size_t i, size_t after, ByteSet& set) {
+  set.fill(false);
+  for (size_t j = i + 1; j + 1 < after;) {
+    const auto c = static_cast<unsigned char>(p[j]);
+    if (c >= 0x80 || !std::isalnum(c)) return false;
+    if (j + 3 < after && p[j + 1] == '-') {
+      const auto d = static_cast<unsigned char>(p[j + 2]);
+      if (d >= 0x80 || !std::isalnum(d) || d < c) return false;
+      for (unsigned b = c; b <= d; ++b) set[b] = true;
+      j += 3;
+    } else {
+      set[c] = true;
+      ++j;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<ByteSet> RequiredClassRun(const std::string& p, bool matchCase) {
+  for (size_t k = p.find("(?"); k != std::string::npos; k = p.find("(?", k + 1)) {
+    const char next = k + 2 < p.size() ? p[k + 2] : '\0';
+    if (!(next == ':' || next == '=' || next == '!' || next == '<' || next == '>')) return {};
+  }
+  std::vector<ByteSet> best;
+  std::vector<ByteSet> run;
+  const auto endRun = [&] {
+    if (run.size() > best.size()) best = run;
+    run.clear();
+  };
+  size_t i = 0;
+  while (i < p.size()) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    ByteSet set;
+    bool usable = false;
+    size_t next;
+    if (c == '|' || c == ')' || c == '*' || c == '+' || c == '?' || c == '{') {
+      return {};
+    } else if (c == '(') {
+      next = AfterGroup(p, i);
+      if (next == std::string::npos) return {};
+    } else if (c == '[') {
+      next = AfterClass(p, i);
+      if (next == std::string::npos) return {};
+      usable = SimpleClass(p, i, next, set);
+    } else if (c == '\\') {
+      if (i + 1 >= p.size()) return {};
+      const auto e = static_cast<unsigned char>(p[i + 1]);
+      if (e < 0x80 && std::isalnum(e) && !std::strchr("dDwWsSbBtnrfeahHvVRAzZGK", e)) return {};
+      if (e >= 0x80) return {};
+      next = i + 2;
+    } else {
+      // A character of its own: ASCII letters and digits only, where
+      // folding is known to stay in ASCII.
+      next = i + 1;
+      if (c < 0x80 && std::isalnum(c)) {
+        set.fill(false);
+        set[c] = true;
+        usable = true;
+      } else if (c >= 0x80) {
+        while (next < p.size() && (static_cast<unsigned char>(p[next]) & 0xC0) == 0x80) ++next;
+      }
+    }
+    if (usable && !matchCase) {
+      for (unsigned b = 'a'; b <= 'z'; ++b) {
+        if (set[b] || set[b - 0x20]) set[b] = set[b - 0x20] = true;
+      }
+    }
+    bool optional;
+    bool ok;
+    unsigned long least;
+    bool exact;
+    const size_t quantifier = QuantifierAt(p, next, optional, ok, &least, &exact);
+    if (!ok) return {};
+    if (!usable) {
+      endRun();
+    } else if (quantifier == 0) {
+      run.push_back(set);
+    } else {
+      for (unsigned long k = 0; k < least && k < 1000; ++k) run.push_back(set);
+      if (!exact) endRun();
     }
     i = next + quantifier;
   }

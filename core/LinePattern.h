@@ -4,16 +4,21 @@
 // (found with TextSearch first) or, when it has none, on every line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BlockText.h"
 #include "LineSearch.h"
 
 class TextSearch;
+
+// Which bytes an atom of an expression takes.
+using ByteSet = std::array<bool, 256>;
 
 class LinePattern {
  public:
@@ -68,13 +73,19 @@ class LinePattern {
                  Hit&& hit) const;
   // Calls line(start, end) for each line of the piece that may hold a match
   // (that holds the literal), in order, until it returns false.
+  // The first place in data[0..size) where m_classRun's bytes follow, or npos.
+  size_t FindClassRun(const char* data, size_t size) const;
   template <typename Line>
   void CandidateLines(const char* data, size_t size, uint64_t at, Line&& line) const;
 
   FileMark m_mark = FileMark::none;
   std::string m_literal;
   std::unique_ptr<TextSearch> m_filter;  // null: every line is a candidate
-  bool m_plain = false;                  // the filter is all there is to match
+  // Else, in an 8-bit file, a run of ASCII bytes that every match holds, one
+  // set a place (all alike in m_sameSets): [0-9a-f]{32}.
+  std::vector<ByteSet> m_classRun;
+  bool m_sameSets = false;
+  bool m_plain = false;  // the filter is all there is to match
   std::unique_ptr<Regexes> m_regexes;
 };
 
@@ -83,3 +94,9 @@ class LinePattern {
 // alternation at the top, modifiers inside, escapes it does not know).
 // asciiOnly leaves characters outside ASCII out of it.
 std::string RequiredLiteral(const std::string& pattern, bool asciiOnly);
+
+// The longest run of places, each an ASCII letter or digit or a class of
+// them alone, that every match of pattern holds one after the other (a
+// repeat {n} counting n); empty when none can be told. Without matchCase a
+// letter's other case is in its set.
+std::vector<ByteSet> RequiredClassRun(const std::string& pattern, bool matchCase);

@@ -18,7 +18,7 @@ namespace {
 
 // Bytes read per piece, and the longest line matched whole: a longer line is
 // matched in pieces of this size (a match across two of them is not found).
-constexpr size_t pieceSize = 1u << 20;
+constexpr size_t pieceSize = 512u << 10;
 constexpr size_t maxLine = 4u << 20;
 
 LineUnits UnitsOf(FileMark mark) {
@@ -142,8 +142,8 @@ class LineSearchOf final : public LineSearch {
   uint64_t LineStartOf(CFile& file, uint64_t offset) const;
   // Find All of one piece of whole lines at file offset at.
   struct PieceResult {
-    std::vector<FindAllRow> rows;  // line numbers from 0 for the piece's first line
-    std::vector<uint64_t> rowMatches;
+    std::vector<FindAllRow> rows;      // line numbers from 0 for the piece's first line
+    std::vector<uint32_t> rowMatches;  // a line of at most maxLine bytes
     uint64_t lineFeeds = 0;
     bool tooComplex = false;
   };
@@ -167,16 +167,20 @@ std::unique_ptr<LineSearch> LineSearch::Create(const FindSpec& spec, FileMark ma
 }
 
 uint64_t LineSearchOf::LineStartOf(CFile& file, uint64_t offset) const {
-  if (offset == 0) return 0;
-  const size_t width = LineFeedWidth(m_units);
-  const uint64_t lo = offset > maxLine ? offset - maxLine : 0;
-  std::vector<char> buffer(static_cast<size_t>(offset - lo));
-  const uint64_t readFrom = width == 2 ? lo & ~uint64_t{1} : lo;
-  buffer.resize(static_cast<size_t>(offset - readFrom));
-  const size_t held = ReadAt(file, readFrom, buffer.data(), buffer.size());
-  const size_t after = AfterLastLineFeed(buffer.data(), held, m_units);
-  if (after == 0) return lo == 0 ? 0 : offset;
-  return readFrom + after;
+  // Back from offset in steps that grow, as a line is mostly short.
+  std::vector<char> buffer;
+  uint64_t end = offset;
+  for (size_t step = 64u << 10; end > 0 && offset - end < maxLine; step *= 2) {
+    uint64_t lo = end > step ? end - step : 0;
+    if (m_units != LineUnits::bytes) lo &= ~uint64_t{1};
+    buffer.resize(static_cast<size_t>(end - lo));
+    const size_t held = ReadAt(file, lo, buffer.data(), buffer.size());
+    const size_t after = AfterLastLineFeed(buffer.data(), held, m_units);
+    if (after > 0) return lo + after;
+    end = lo;
+  }
+  // The file's start, or a line longer than maxLine: matched from offset.
+  return end == 0 ? 0 : offset;
 }
 
 bool LineSearchOf::FindNext(CFile& file, uint64_t from, uint64_t end, LineMatch& match,
@@ -257,7 +261,7 @@ void LineSearchOf::FindAllIn(const char* data, size_t size, uint64_t at,
         line += CountLineFeeds(data + counted, lineStart - counted, m_units);
         counted = lineStart;
         result.rows.push_back(FindAllRow{line, at + firstMatch});
-        result.rowMatches.push_back(matches);
+        result.rowMatches.push_back(static_cast<uint32_t>(matches));
       });
   result.tooComplex = outcome == LinePattern::Outcome::tooComplex;
   result.lineFeeds = line + CountLineFeeds(data + counted, size - counted, m_units);
@@ -266,10 +270,15 @@ void LineSearchOf::FindAllIn(const char* data, size_t size, uint64_t at,
 FindAllResult LineSearchOf::FindAll(CFile& file, uint64_t end, JobProgress* progress,
                                     uint64_t rowLimit, size_t pieceBytes) const {
   FindAllResult all;
+  // Room for every row the search may keep, so that the rows are never
+  // copied as they grow: the system gives the pages as they are written.
+  all.rows.reserve(static_cast<size_t>(std::min<uint64_t>(rowLimit, findAllRowLimit)));
   // This thread reads the pieces in order and merges their rows in order;
   // the workers match them meanwhile, each piece on its own.
-  const unsigned workers = std::max(1u, std::min(WorkerThread::ProcessorCount(), 8u));
-  const unsigned slotCount = 2 * workers;
+  const unsigned workers = std::max(1u, std::min(WorkerThread::ProcessorCount(), 6u));
+  // A piece being read, one being merged and one for each worker: what a
+  // search holds beside its rows is these few pieces.
+  const unsigned slotCount = workers + 2;
   enum class State { free, ready, working, done };
   struct Slot {
     std::vector<char> buffer;
@@ -370,6 +379,6 @@ FindAllResult LineSearchOf::FindAll(CFile& file, uint64_t end, JobProgress* prog
     changed.WakeAll();
   }
   for (auto& t : threads) t->Join();
-  if (!stop && !all.cancelled && all.error == SearchError::none) all.searchedTo = end;
+  if (all.rows.size() < all.rows.capacity() / 2) all.rows.shrink_to_fit();
   return all;
 }

@@ -224,6 +224,19 @@ TEST(RequiredLiteralTest, OnlyWhatEveryMatchHolds) {
     EXPECT_EQ(RequiredLiteral(c.pattern, true), c.literal) << c.pattern;
   }
   EXPECT_EQ(RequiredLiteral("ОТЧЁТ ok", false), "ОТЧЁТ ok");
+
+  const struct {
+    const char* pattern;
+    size_t places;
+  } runs[] = {{"[0-9a-f]{32}", 32}, {"ab[0-9]+x", 3}, {"[a-c]{2,5}[x-z]{9}", 9},
+              {"a|[0-9]{9}", 0},    {"[^a]{9}", 0},   {"[a-z]{3}\\w[0-9]{4}", 4}};
+  for (const auto& r : runs)
+    EXPECT_EQ(RequiredClassRun(r.pattern, true).size(), r.places) << r.pattern;
+  // Folded, a letter's other case is in its set; digits stay alone.
+  const std::vector<ByteSet> folded = RequiredClassRun("[a-c]{8}", false);
+  ASSERT_EQ(folded.size(), 8u);
+  EXPECT_TRUE(folded[0]['B']);
+  EXPECT_FALSE(folded[0]['D']);
 }
 
 // What a file holds and what a search of it should find, anywhere it runs.
@@ -279,8 +292,10 @@ TEST_F(LineSearchTest, TextAsTheViewerDecodesIt) {
        FileMark::utf16be,
        bom16be + Be(u"ОТЧЁТ\nотчет Ok\r\nend"),
        {{2, 26, 6}}},
+      // Its place maps back to the file's four bytes. (On Windows the engine
+      // sees its two UTF-16 units, so "." alone would not take it there.)
       {"UTF-16, a character past U+FFFF",
-       "a.b",
+       "a\\S+b",
        true,
        FileMark::utf16le,
        bom16le + Le(u"a\U0001F600b"),
@@ -349,9 +364,18 @@ TEST_F(LineSearchTest, TheLiteralFilterNeverLosesAMatch) {
   const struct {
     const char* pattern;
     const char* literal;
-  } patterns[] = {{"err.*time", "time"},   {"ERR\\d*", "ERR"},     {"x?timeout", "timeout"},
-                  {"(ab|12)erro?", "err"}, {"[0-9]+ *out", "out"}, {"err\\s+ab", "err"},
-                  {"^time", "time"},       {"errx*$", "err"},      {"Errtime", "Errtime"}};
+  } patterns[] = {{"err.*time", "time"},
+                  {"ERR\\d*", "ERR"},
+                  {"x?timeout", "timeout"},
+                  {"(ab|12)erro?", "err"},
+                  {"[0-9]+ *out", "out"},
+                  {"err\\s+ab", "err"},
+                  {"^time", "time"},
+                  {"errx*$", "err"},
+                  {"Errtime", "Errtime"},
+                  // No literal: a run of classes picks the lines instead.
+                  {"[a-z0-9]{8}", ""},
+                  {"r[a-e][r-u]{2}[a-z]{4}", ""}};
   std::mt19937 random(20240105);
   const std::string path = dir.File("random.txt");
   for (int round = 0; round < 30; ++round) {
