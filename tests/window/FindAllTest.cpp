@@ -14,6 +14,7 @@
 #include "JobWatching.h"
 #include "ReadHold.h"
 #include "TestFiles.h"
+#include "Utf16Bytes.h"
 #include "ViewerTestApp.h"
 #include "WideText.h"
 #include "WindowHarness.h"
@@ -260,6 +261,19 @@ TEST_F(FindAllTest, ListsEveryMatchingLineAndShowsCopiesAndSavesThem) {
     EXPECT_EQ(TextOf(::GetDlgItem(results, IDC_SAVE_LINES)), "&Save Lines...");
     EXPECT_EQ(Rows(), expected);
     EXPECT_EQ(CountLine(), "4 matches in 3 lines");
+    // Made larger, the list takes the room and the buttons keep to the corner.
+    RECT frame{}, list{}, save{}, listAfter{}, saveAfter{};
+    ::GetWindowRect(results, &frame);
+    ::GetWindowRect(List(), &list);
+    ::GetWindowRect(::GetDlgItem(results, IDC_SAVE_LINES), &save);
+    ::SetWindowPos(results, nullptr, 0, 0, frame.right - frame.left + 100,
+                   frame.bottom - frame.top + 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::GetWindowRect(List(), &listAfter);
+    ::GetWindowRect(::GetDlgItem(results, IDC_SAVE_LINES), &saveAfter);
+    EXPECT_EQ(listAfter.right - listAfter.left, list.right - list.left + 100);
+    EXPECT_EQ(listAfter.bottom - listAfter.top, list.bottom - list.top + 80);
+    EXPECT_EQ(saveAfter.left - listAfter.left, save.left - list.left + 100);
+    EXPECT_EQ(saveAfter.top - listAfter.top, save.top - list.top + 80);
     // Enter on the second row: the block at the start of line 3, its first match selected.
     SelectRows({1});
     PostKey(List(), VK_RETURN);
@@ -353,6 +367,39 @@ TEST_F(FindAllTest, AnExpressionListsAndSavesTheLinesItMatches) {
     EXPECT_EQ(ReadBytes(output), grep);
     Close();
   });
+  script.Run(viewer, std::chrono::seconds(60));
+}
+
+// A UTF-16 file, either byte order: rows read their text as the viewer decodes
+// it, the first line without the mark, and Enter selects the match in units.
+TEST_F(FindAllTest, InUtf16TheRowsAndTheSelectionAreInCharacters) {
+  const std::u16string text = u"\uFEFFa find\r\nnone\r\n\u00e9t\u00e9 FIND\r\n";
+  for (const bool bigEndian : {false, true}) {
+    const std::string file = Utf16Bytes(text, bigEndian);
+    const std::string trace = bigEndian ? "big-endian" : "little-endian";
+    script.Then([this, file, bigEndian] { ShowFile(bigEndian ? "be.txt" : "le.txt", file); });
+    FindAll("find");
+    script.Then([this, trace] {
+      SCOPED_TRACE(trace);
+      ASSERT_NE(Results(), nullptr);
+      EXPECT_EQ(Rows(),
+                (std::vector<Row>{{"1", "6", "a find"}, {"3", "38", "\u00e9t\u00e9 FIND"}}));
+      SelectRows({0});
+      PostKey(List(), VK_RETURN);
+    });
+    script.Then([this, trace] {
+      SCOPED_TRACE(trace);
+      EXPECT_EQ(Selection(), std::make_pair(DWORD{2}, DWORD{6}));
+      SelectRows({1});
+      PostKey(List(), VK_RETURN);
+    });
+    script.Then([this, trace, file] {
+      SCOPED_TRACE(trace);
+      EXPECT_EQ(Text(IDC_POSITION), std::to_string(file.size()));
+      EXPECT_EQ(Selection(), std::make_pair(DWORD{4}, DWORD{8}));
+    });
+  }
+  script.Then([&] { Close(); });
   script.Run(viewer, std::chrono::seconds(60));
 }
 
