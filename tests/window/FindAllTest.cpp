@@ -290,6 +290,19 @@ TEST_F(FindAllTest, ListsEveryMatchingLineAndShowsCopiesAndSavesThem) {
   script.Then([&] {
     ExpectBlock("end:", 62);
     EXPECT_EQ(Selection().first, Selection().second);
+    // A double click on the first row, as the mouse brings it.
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    ::SendMessageW(List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    const LPARAM at = MAKELPARAM(row.left + 10, (row.top + row.bottom) / 2);
+    ::PostMessageW(List(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(List(), WM_LBUTTONUP, 0, at);
+    ::PostMessageW(List(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ::PostMessageW(List(), WM_LBUTTONUP, 0, at);
+  });
+  script.Then([&] {
+    ExpectBlock("alph", 4);
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, DWORD{0}));
     SelectRows({0, 2});
     HoldCtrl(true);
     PostKey(List(), 'C');
