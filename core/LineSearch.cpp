@@ -128,7 +128,7 @@ class PieceReader {
 class LineSearchOf final : public LineSearch {
  public:
   LineSearchOf(std::unique_ptr<LinePattern> pattern, FileMark mark)
-      : m_pattern(std::move(pattern)), m_mark(mark), m_units(UnitsOf(mark)) {}
+      : m_pattern(std::move(pattern)), m_units(UnitsOf(mark)) {}
 
   bool FindNext(CFile& file, uint64_t from, uint64_t end, LineMatch& match, JobProgress* progress,
                 SearchError* error) const override;
@@ -136,6 +136,9 @@ class LineSearchOf final : public LineSearch {
                     SearchError* error) const override;
   FindAllResult FindAll(CFile& file, uint64_t end, JobProgress* progress, uint64_t rowLimit,
                         size_t pieceBytes) const override;
+  uint64_t LineStart(CFile& file, uint64_t offset) const override {
+    return LineStartOf(file, offset);
+  }
 
  private:
   // The start of the line that holds offset (as far back as maxLine).
@@ -151,7 +154,6 @@ class LineSearchOf final : public LineSearch {
                  PieceResult& result) const;
 
   std::unique_ptr<LinePattern> m_pattern;
-  FileMark m_mark;
   LineUnits m_units;
 };
 

@@ -83,6 +83,10 @@ class LineSearch {
                             JobProgress* progress = nullptr,
                             SearchError* error = nullptr) const = 0;
 
+  // The start of the line that holds offset: after the line feed before it,
+  // or 0 (or offset itself in a line longer than 4 MiB). For a row's text.
+  virtual uint64_t LineStart(CFile& file, uint64_t offset) const = 0;
+
   // Every line in [0, end) with a match, in order, and the count of matches,
   // stopping after rowLimit lines. progress, when given, hears the bytes from
   // 0 looked through after each piece (its Begin is the caller's) and may stop

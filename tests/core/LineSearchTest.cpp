@@ -496,7 +496,26 @@ TEST_F(LineSearchTest, AFileThatGrewIsSearchedToTheEndGiven) {
     EXPECT_TRUE(search->FindNext(file, 5, bytes.size(), m));
     EXPECT_EQ(m.offset, 25u);
     EXPECT_EQ(m.length, 7u);
+    EXPECT_EQ(search->LineStart(file, 25), 21u);
+    EXPECT_EQ(search->LineStart(file, 21), 21u);
+    EXPECT_EQ(search->LineStart(file, 3), 0u);
   }
+}
+
+TEST_F(LineSearchTest, EmptyMatchesFindEmptyLines) {
+  // grep -c '^$' counts 2 here: no line follows the last line feed.
+  const std::string path = dir.File("empty.txt");
+  const std::string bytes = "a\n\nb\r\n\n";
+  WriteBytes(path, bytes);
+  CFile file;
+  ASSERT_TRUE(Open(file, path));
+  const FindAllResult all = Make("^$", true, true)->FindAll(file, bytes.size());
+  ASSERT_EQ(all.rows.size(), 2u);
+  EXPECT_EQ(all.rows[0].line, 2u);
+  EXPECT_EQ(all.rows[0].offset, 2u);
+  EXPECT_EQ(all.rows[1].line, 4u);
+  EXPECT_EQ(all.rows[1].offset, 6u);
+  EXPECT_EQ(all.matches, 2u);
 }
 
 }  // namespace
