@@ -11,17 +11,21 @@ namespace {
 // One stretch of a search, told to the job's progress as a part of the whole:
 // its bytes count after those of the stretches before it, and no further than
 // its own share, so that the bar goes once from 0 to the end however the
-// search is made up.
+// search is made up. A stretch that is over once it has looked through
+// enough bytes ends at the first piece after that.
 class StretchProgress final : public JobProgress {
  public:
-  StretchProgress(JobProgress& whole, uint64_t before, uint64_t share)
-      : m_whole(whole), m_before(before), m_share(share) {}
+  StretchProgress(JobProgress& whole, uint64_t before, uint64_t share, uint64_t enough = UINT64_MAX)
+      : m_whole(whole), m_before(before), m_share(share), m_enough(enough) {}
 
   void Begin(uint64_t) override {}
   void BeginPart(uint64_t number, uint64_t count, const CString& name) override {
     m_whole.BeginPart(number, count, name);
   }
   bool Advance(uint64_t doneBytes) override {
+    // The piece before this one was looked through whole; this one may not be yet.
+    if (m_done >= m_enough) return false;
+    m_done = doneBytes;
     if (!m_whole.Advance(m_before + std::min(doneBytes, m_share))) m_stopped = true;
     return !m_stopped;
   }
@@ -32,6 +36,8 @@ class StretchProgress final : public JobProgress {
   JobProgress& m_whole;
   const uint64_t m_before;
   const uint64_t m_share;
+  const uint64_t m_enough;
+  uint64_t m_done = 0;
   bool m_stopped = false;
 };
 
@@ -59,8 +65,8 @@ CTextFinder::Result CTextFinder::Find(const FindSpec& spec, FindDirection direct
   std::unique_ptr<TextSearch> text;
   std::unique_ptr<LineSearch> expression;
   if (spec.regex) {
-    SearchError error = SearchError::none;
-    expression = LineSearch::Create(spec, m_reader.Mark(), &error);
+    // Null only for an expression that does not compile.
+    expression = LineSearch::Create(spec, m_reader.Mark());
     if (!expression) return invalidRegex;
   } else {
     text = std::make_unique<TextSearch>(spec.text, spec.matchCase, m_reader.Mark());
@@ -108,12 +114,14 @@ CTextFinder::Result CTextFinder::Find(const FindSpec& spec, FindDirection direct
     StretchProgress firstPart(progress, 0, first);
     matched = stretch(from, size, up, match, firstPart);
     if (matched || !wrap || firstPart.Stopped() || error != SearchError::none) return;
-    StretchProgress rest(progress, first, size - first);
     // Nothing lies that way, so the first match from the other end lies
-    // before where this search began (after it, up): only a file with no
-    // match at all is read on past that point. Down goes on to the end of the
-    // file, not to where it began, so that a match that starts before that
-    // point and reaches past it is found whole.
+    // before where this search began (after it, up), and the search is over
+    // once it has looked at every place up to there. Down, a text's match
+    // there lies in the bytes up to its longest match past that point; an
+    // expression's may reach to the end of its line, so it goes on to the
+    // end of the file and is over only with no match anywhere.
+    const uint64_t enough = up ? size - from : text ? from + text->MaxLength() - 1 : UINT64_MAX;
+    StretchProgress rest(progress, first, size - first, enough);
     matched = stretch(up ? size : 0, size, up, match, rest);
     wrapped = matched;
   });

@@ -425,6 +425,22 @@ TEST_F(TextFinder, AWrappedSearchIsOneJobOverTheWholeFile) {
       EXPECT_EQ(rig.window.controls.position, kRead + 4);
     }
   }
+  // The lone match from the beginning across two reads, and reaching past
+  // where the search began; up, from the end at the block's own start.
+  bytes.assign(size, '.');
+  bytes.replace(kRead - 3, 6, "needle");
+  OpenFile(bytes);
+  for (FindDirection direction : {FindDirection::down, FindDirection::up}) {
+    SCOPED_TRACE(direction == FindDirection::down ? "down" : "up");
+    rig.GoTo(std::to_string(kRead + 1));  // [kRead - 3, kRead + 1)
+    if (direction == FindDirection::down) {
+      ASSERT_EQ(finder.Find("needle", true, direction), CTextFinder::found);
+    }
+    ASSERT_EQ(finder.Find("needle", true, direction, true), CTextFinder::found);
+    EXPECT_EQ(finder.MatchOffset(), kRead - 3);
+    EXPECT_TRUE(finder.Wrapped());
+  }
+
   rig.GoTo(std::to_string(kRead + 4));
   RecordingRunner runner;
   runner.progress.stopAtCall = 1;

@@ -20,13 +20,6 @@ using Choices = FindChoices;
 // Regular expression and Wrap around checked, Match case not, Down.
 const Choices kExpressionWrapped{false, false, true, true};
 
-void ExpectExclamationBox(const CaughtBox& box, const std::string& text, HWND owner) {
-  EXPECT_EQ(box.text, text);
-  EXPECT_EQ(box.caption, "viewer_tests");
-  EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
-  EXPECT_EQ(box.owner, owner);
-}
-
 // An expression is matched within a line, in either case; F3 goes on with it
 // and, past the last match, from the beginning. The dialog opens again with
 // both new boxes as they were left.
@@ -76,7 +69,7 @@ TEST_F(FindTest, AnExpressionIsFoundSelectedAndTheDialogKeepsItsBoxes) {
   });
   script.Then([&] {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    ExpectExclamationBox(boxes.Boxes()[0], "Cannot find \"ID=[0-9]{3} \".", viewer.m_hWnd);
+    ExpectNotFound(boxes.Boxes()[0], "Cannot find \"ID=[0-9]{3} \".");
     Close();
   });
   script.Run(viewer);
@@ -112,7 +105,7 @@ TEST_F(FindTest, AnExpressionThatCannotBeSearchedWithSaysWhyAndLeavesTheView) {
     script.Then([&] {
       SCOPED_TRACE(c.pattern);
       ASSERT_EQ(boxes.Boxes().size(), 1u);
-      ExpectExclamationBox(boxes.Boxes()[0], c.message, viewer.m_hWnd);
+      ExpectNotFound(boxes.Boxes()[0], c.message);
       EXPECT_EQ(Fields(), before);
       EXPECT_EQ(Text(IDC_STATUS), "find.log became shorter; following its new end.");
     });
@@ -179,7 +172,7 @@ TEST_F(FindTest, WrapAroundGoesOnFromEitherEndAndSaysSoOnTheStatusLine) {
   });
   script.Then([&] {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    ExpectExclamationBox(boxes.Boxes()[0], "Cannot find \"pin\".", viewer.m_hWnd);
+    ExpectNotFound(boxes.Boxes()[0], "Cannot find \"pin\".");
     ExpectBlock("need", 14);
     Close();
   });
@@ -257,10 +250,9 @@ TEST_F(FindTest, ThePathologicalPatternEndsWithItsMessageWhileTheWindowAnswers) 
   script.Then([&] {
     watcher.Finish();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    ExpectExclamationBox(boxes.Boxes()[0],
-                         "Cannot search for \"(a+)+$\": the regular expression is too complex to "
-                         "search this file with.",
-                         window);
+    ExpectNotFound(boxes.Boxes()[0],
+                   "Cannot search for \"(a+)+$\": the regular expression is too complex to "
+                   "search this file with.");
     ExpectBlock("aaaaaaaa", 8);
     Close();
   });

@@ -98,6 +98,7 @@ class FindTest : public ViewerTest {
     EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, selected));
     EXPECT_EQ(::GetFocus(), Item(IDC_DISPLAY));
   }
+  // A box of Find's over the viewer, with the exclamation icon.
   void ExpectNotFound(const CaughtBox& box, const std::string& text) const {
     EXPECT_EQ(box.text, text);
     EXPECT_EQ(box.caption, "viewer_tests");

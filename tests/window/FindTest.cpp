@@ -3,8 +3,10 @@
 // boxes and buttons; checked by what the window and its boxes then show.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +56,16 @@ TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
     EXPECT_EQ(style & wanted, wanted) << std::hex << style;
     ExpectDialogSizeAndFont(window, 236, 62, "MS Sans Serif", 8);
     ExpectControlsAsInTemplate(window, kControls);
+    // No letter twice: each Alt+letter reaches one control.
+    std::set<int> letters;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      const std::string label = TextOf(child);
+      const size_t amp = label.find('&');
+      if (amp == std::string::npos || amp + 1 >= label.size()) continue;
+      EXPECT_TRUE(letters.insert(std::toupper(static_cast<unsigned char>(label[amp + 1]))).second)
+          << label;
+    }
     HWND box = ::GetDlgItem(window, IDC_FIND_TEXT);
     EXPECT_EQ(::SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 255);
     EXPECT_EQ(::GetFocus(), box);
