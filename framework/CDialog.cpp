@@ -78,7 +78,8 @@ bool CDialog::Create(CWnd* parent) {
   m_pParentWnd = parent;
   HWND created = CreateFromTemplate(dialogTemplate, ModalOwner());
   if (created != nullptr && m_hWnd != created) ::DestroyWindow(created);
-  return created != nullptr && m_hWnd == created;
+  m_modeless = created != nullptr && m_hWnd == created;
+  return m_modeless;
 }
 
 INT_PTR CDialog::DoModal() {
@@ -132,12 +133,19 @@ void CDialog::RunModalLoop() {
 
 bool CDialog::PreTranslateInLoop(MSG& msg) {
   if (m_hWnd == nullptr || msg.hwnd == nullptr) return false;
-  if (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd)) return false;
+  // The input of a modeless dialog (see Create) comes through whichever
+  // modal loop runs, so that its keys work beside the dialog of that loop.
+  HWND top = m_hWnd;
+  if (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd)) {
+    top = ::GetAncestor(msg.hwnd, GA_ROOT);
+    const auto* modeless = dynamic_cast<CDialog*>(FromHandlePermanent(top));
+    if (modeless == nullptr || !modeless->m_modeless) return false;
+  }
   for (HWND h = msg.hwnd; h != nullptr; h = ::GetParent(h)) {
     if (CWnd* wnd = FromHandlePermanent(h); wnd != nullptr && wnd->PreTranslateMessage(&msg)) {
       return true;
     }
-    if (h == m_hWnd) break;
+    if (h == top) break;
   }
   return false;
 }

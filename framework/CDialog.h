@@ -16,9 +16,9 @@ class CDialog : public CWnd {
   virtual INT_PTR DoModal();
   void EndDialog(INT_PTR result);
   // Creates the dialog modeless, owned by the parent (or the main window),
-  // and leaves it hidden; false when it could not be created. The loop that
-  // runs meanwhile gives it its keys (IsDialogMessage); DestroyWindow or the
-  // destructor ends it.
+  // and leaves it hidden; false when it could not be created. The modal loop
+  // that runs meanwhile, whichever dialog's it is, gives it its keys
+  // (IsDialogMessage); DestroyWindow or the destructor ends it.
   bool Create(CWnd* parent = nullptr);
 
   UINT TemplateId() const { return m_templateId; }
@@ -66,5 +66,6 @@ class CDialog : public CWnd {
   UINT m_templateId;
   HACCEL m_accelerators = nullptr;  // a resource's: the system frees it with the program
   bool m_inModalLoop = false;
+  bool m_modeless = false;  // made by Create
   INT_PTR m_modalResult = -1;
 };

@@ -115,6 +115,7 @@
 #define IDS_COLUMN_LINE 201
 #define IDS_COLUMN_POSITION 202
 #define IDS_COLUMN_TEXT 203
+#define IDS_MATCHES_ONE_LINE 204
 
 // The program's own messages.
 #define IDS_CANNOT_FIND 104

@@ -24,13 +24,18 @@ void CFindCommand::Ask() {
   dialog.m_regex = m_regex;
   dialog.m_wrap = m_wrap;
   dialog.m_up = m_up;
-  if (dialog.DoModal() != IDOK) return;
+  const INT_PTR chosen = dialog.DoModal();
+  if (chosen != IDOK && chosen != IDC_FIND_ALL) return;
   m_text = dialog.m_text;
   m_matchCase = dialog.m_matchCase;
   m_regex = dialog.m_regex;
   m_wrap = dialog.m_wrap;
   m_up = dialog.m_up;
-  Run(Chosen());
+  if (chosen == IDOK) {
+    Run(Chosen());
+  } else if (m_findAll) {
+    m_findAll(FindSpec{m_text, m_matchCase, m_regex});
+  }
 }
 
 void CFindCommand::FindNext() { Repeat(Chosen()); }

@@ -6,12 +6,16 @@
 // going on from the other end.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "CBlockReader.h"
 #include "CDisplayBox.h"
 #include "CLongJob.h"
 #include "CString.h"
 #include "CTextFinder.h"
 #include "CWnd.h"
+#include "LineSearch.h"
 
 class CFindCommand {
  public:
@@ -19,8 +23,10 @@ class CFindCommand {
   CFindCommand(const CFindCommand&) = delete;
   CFindCommand& operator=(const CFindCommand&) = delete;
 
-  // Ctrl+F and the system menu's entry: asks, then looks the way chosen.
+  // Ctrl+F and the system menu's entry: asks, then looks the way chosen, or
+  // hands "Find All" to its handler.
   void Ask();
+  void OnFindAll(std::function<void(const FindSpec&)> handler) { m_findAll = std::move(handler); }
   // F3: the last text again, the way last chosen; asks when there is none yet.
   void FindNext();
   // Shift+F3: the last text again, the other way; asks when there is none yet.
@@ -55,4 +61,5 @@ class CFindCommand {
   bool m_wrap = false;
   bool m_up = false;
   CString m_said;  // what Find last put on the status line
+  std::function<void(const FindSpec&)> m_findAll;
 };

@@ -8,6 +8,7 @@ CFindDlg::CFindDlg(CWnd* parent) : CDialog(IDD_FIND, parent) {}
 const MessageMap* CFindDlg::ThisMessageMap() {
   static const MessageMapEntry entries[] = {
       Map::Command<&CFindDlg::OnTextChanged>(IDC_FIND_TEXT, EN_CHANGE),
+      Map::Command<&CFindDlg::OnFindAll>(IDC_FIND_ALL),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
   return &map;
@@ -35,6 +36,13 @@ void CFindDlg::OnOK() {
   if (HasText()) CDialog::OnOK();
 }
 
-void CFindDlg::OnTextChanged() { ::EnableWindow(GetDlgItem(IDOK), HasText() ? TRUE : FALSE); }
+void CFindDlg::OnFindAll() {
+  if (HasText() && UpdateData(TRUE)) EndDialog(IDC_FIND_ALL);
+}
+
+void CFindDlg::OnTextChanged() {
+  ::EnableWindow(GetDlgItem(IDOK), HasText() ? TRUE : FALSE);
+  ::EnableWindow(GetDlgItem(IDC_FIND_ALL), HasText() ? TRUE : FALSE);
+}
 
 bool CFindDlg::HasText() const { return ::GetWindowTextLengthW(GetDlgItem(IDC_FIND_TEXT)) > 0; }

@@ -31,6 +31,8 @@ class CFindDlg : public CDialog {
 
   // Called whenever the text changes.
   void OnTextChanged();
+  // Called for "Find All": closes with IDC_FIND_ALL, as "Find Next" does with IDOK.
+  void OnFindAll();
 
  private:
   bool HasText() const;

@@ -43,6 +43,25 @@ bool IsEditNote(UINT code) {
   }
 }
 
+// The progress window's caption.
+UINT CaptionOf(CLongJob::Kind kind) {
+  switch (kind) {
+    case CLongJob::Kind::split:
+      return IDS_SPLITTING;
+    case CLongJob::Kind::join:
+      return IDS_JOINING;
+    case CLongJob::Kind::lines:
+      return IDS_COUNTING_LINES;
+    case CLongJob::Kind::find:
+      return IDS_FINDING;
+    case CLongJob::Kind::findAll:
+      return IDS_FINDING_ALL;
+    case CLongJob::Kind::saveLines:
+      return IDS_SAVE_LINES_TITLE;
+  }
+  return IDS_FINDING;
+}
+
 bool IsClose(UINT message, WPARAM wParam) {
   return message == WM_CLOSE || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE);
 }
@@ -258,10 +277,7 @@ void CLongJob::OpenWindow(Progress& progress) {
   m_dialog = std::make_unique<CProgressDlg>([this] {
     if (m_progress != nullptr) m_progress->m_stop = true;
   });
-  if (!m_dialog->Open(&m_window, LoadResourceString(m_kind == Kind::split   ? IDS_SPLITTING
-                                                    : m_kind == Kind::join  ? IDS_JOINING
-                                                    : m_kind == Kind::lines ? IDS_COUNTING_LINES
-                                                                            : IDS_FINDING))) {
+  if (!m_dialog->Open(&m_window, LoadResourceString(CaptionOf(m_kind)))) {
     m_dialog.reset();
     return;
   }
@@ -277,9 +293,10 @@ void CLongJob::Refresh(Progress& progress, ULONGLONG now) {
   }
   const double rate = progress.Rate(now, done);
   if (!m_dialog) return;
-  m_dialog->SetStep(m_kind != Kind::find
-                        ? progress.PartStep()
-                        : FillIn(LoadResourceString(IDS_SEARCHING_STEP), {m_subject}));
+  m_dialog->SetStep(m_kind == Kind::find || m_kind == Kind::findAll
+                        ? FillIn(LoadResourceString(IDS_SEARCHING_STEP), {m_subject})
+                    : m_kind == Kind::saveLines ? m_subject
+                                                : progress.PartStep());
   m_dialog->SetAmounts(done, total, rate);
   if (m_taskbar) m_taskbar->Show(done, total);
 }

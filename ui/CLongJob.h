@@ -22,7 +22,7 @@ class CTaskbarProgress;
 
 class CLongJob final : public JobRunner {
  public:
-  enum class Kind { split, find, join, lines };
+  enum class Kind { split, find, join, lines, findAll, saveLines };
 
   // window: the viewer, whose procedure sends every message through Dispatch.
   explicit CLongJob(CWnd& window);
@@ -31,9 +31,10 @@ class CLongJob final : public JobRunner {
   CLongJob& operator=(const CLongJob&) = delete;
 
   // Says what the next Run is: a split of the file named subject (its name
-  // without the folder), a Find of the text subject, a join into the
-  // file named subject, or a wait for the line count to reach a line (no
-  // subject). A join, like a Find, lets the session end: the end
+  // without the folder), a Find or a Find All of the text subject, a join
+  // into the file named subject, a wait for the line count to reach a line
+  // (no subject), or the saving of Find All's lines into the file named
+  // subject. A join, like a Find, lets the session end: the end
   // of the session stops it and waits until it has deleted its incomplete
   // output. counterId: a box of
   // the window that counts the bytes done, a few times a second (0 for none);

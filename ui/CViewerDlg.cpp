@@ -54,6 +54,8 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Command<&CViewerDlg::OnFind>(ID_FIND),
       Map::Command<&CViewerDlg::OnFindNext>(ID_FIND_NEXT),
       Map::Command<&CViewerDlg::OnFindPrevious>(ID_FIND_PREVIOUS),
+      Map::Command<&CViewerDlg::OnShowResult>(IDC_RESULTS_LIST),
+      Map::Command<&CViewerDlg::OnSaveLines>(IDC_SAVE_LINES),
       Map::Command<&CViewerDlg::OnHex>(IDC_HEX, BN_CLICKED),
       Map::Command<&CViewerDlg::OnWrap>(IDC_WRAP, BN_CLICKED),
       Map::Command<&CViewerDlg::OnViewHex>(ID_VIEW_HEX),
@@ -123,6 +125,7 @@ BOOL CViewerDlg::OnInitDialog() {
   // The line count follows the file as the checks find it grown or cut.
   m_live.OnLengthChange([this](bool restarted) { m_lines.FileChanged(restarted); });
   m_live.Start();
+  m_find.OnFindAll([this](const FindSpec& spec) { m_findAll.Run(spec); });
   return TRUE;
 }
 
@@ -206,6 +209,7 @@ void CViewerDlg::OpenFile(const CString& fullPath) {
 void CViewerDlg::CloseFile() {
   m_reader.Close();
   m_lines.FileClosed();
+  m_findAll.FileClosed();
 }
 
 void CViewerDlg::ShowFileInCaption() {

@@ -7,6 +7,7 @@
 #include "CDialog.h"
 #include "CDisplayBox.h"
 #include "CFileScroller.h"
+#include "CFindAllCommand.h"
 #include "CFindCommand.h"
 #include "CJoinCommand.h"
 #include "CLineCommand.h"
@@ -84,6 +85,12 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void OnFindPrevious() {
     m_live.Leaving([&] { m_find.FindPrevious(); });
   }
+  // Called for the Find Results window's Enter or double click on a row, and
+  // its "Save Lines...".
+  void OnShowResult() {
+    m_live.Leaving([&] { m_findAll.ShowChosen(); });
+  }
+  void OnSaveLines() { m_findAll.SaveLines(); }
   // Called for "Follow Tail", View, Follow Tail (Ctrl+T), View, Reload (F5)
   // and the checks' timer.
   void OnFollow() { m_live.FollowAsBox(); }
@@ -145,6 +152,7 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   CFileScroller m_scroller{m_reader, m_display};
   CLongJob m_job{*this};
   CFindCommand m_find{*this, m_reader, m_display, m_job};
+  CFindAllCommand m_findAll{*this, m_reader, m_display, m_job};
   CSplitCommand m_split{*this, m_reader, m_job};
   CJoinCommand m_join{*this, m_job};
   CLiveFileCommand m_live{*this, m_reader, m_display, m_job};

@@ -41,6 +41,7 @@ const std::vector<TemplateControl> kControls = {
     {IDC_FIND_DOWN, "Button", "&Down", {135, 31, 32, 10}, WS_TABSTOP | BS_AUTORADIOBUTTON},
     {IDOK, "Button", "&Find Next", {179, 6, 50, 14}, WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, "Button", "Cancel", {179, 24, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
+    {IDC_FIND_ALL, "Button", "Find &All", {179, 42, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
 };
 
 TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
