@@ -10,6 +10,14 @@
 #include "CFileException.h"
 #include "WorkerThread.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 TEST(WorkerThreadTest, LockKeepsCountsOfManyThreadsExact) {
@@ -125,6 +133,30 @@ TEST(WorkerThreadTest, ProcessorCountIsTheProcessorsThisProcessMayUse) {
   if (read) {
     EXPECT_EQ(count, nproc);
   }
+#endif
+}
+
+// A background worker runs below the thread that made it, a normal one as it.
+TEST(WorkerThreadTest, ABelowNormalWorkerRunsBelowItsMaker) {
+  auto priorityHere = [] {
+#ifdef _WIN32
+    return ::GetThreadPriority(::GetCurrentThread());
+#else
+    // Higher nice is lower priority: negated, so that below is smaller.
+    return -getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+#endif
+  };
+  const int maker = priorityHere();
+#ifndef _WIN32
+  if (-maker > 15) GTEST_SKIP() << "this process already runs at nice " << -maker;
+#endif
+  int normal = 0, below = 0;
+  WorkerThread([&] { normal = priorityHere(); }).Join();
+  WorkerThread([&] { below = priorityHere(); }, ThreadPriority::belowNormal).Join();
+  EXPECT_EQ(normal, maker);
+  EXPECT_LT(below, maker);
+#ifdef _WIN32
+  EXPECT_EQ(below, THREAD_PRIORITY_BELOW_NORMAL);
 #endif
 }
 
