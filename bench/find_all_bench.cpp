@@ -37,20 +37,20 @@ FileMark MarkOfFile(CFile& file) {
 
 int main(int argc, char** argv) {
   int arg = 1;
-  FindSpec spec;
-  spec.matchCase = true;
+  FindQuery query;
+  query.matchCase = true;
   for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; ++arg) {
     if (std::strcmp(argv[arg], "--ignore-case") == 0) {
-      spec.matchCase = false;
+      query.matchCase = false;
     } else if (std::strcmp(argv[arg], "--regex") == 0) {
-      spec.regex = true;
+      query.regex = true;
     } else {
       return Usage();
     }
   }
   if (argc - arg != 2) return Usage();
   const std::string path = argv[arg];
-  spec.text = CString(argv[arg + 1]);
+  query.text = CString(argv[arg + 1]);
   try {
     CFile file;
     CFileException error;
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const uint64_t idle = PeakMemoryBytes();
     const auto start = std::chrono::steady_clock::now();
     SearchError why = SearchError::none;
-    const auto search = LineSearch::Create(spec, mark, &why);
+    const auto search = LineSearch::Create(query, mark, &why);
     if (!search) {
       std::fprintf(stderr, "not a valid regular expression\n");
       return 1;

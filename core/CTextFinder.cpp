@@ -50,26 +50,26 @@ using Stretch = std::function<bool(uint64_t from, uint64_t end, bool up, LineMat
 
 CTextFinder::CTextFinder(CBlockReader& reader) : m_reader(reader) {}
 
-CTextFinder::Result CTextFinder::Find(const FindSpec& spec, FindDirection direction, bool wrap) {
+CTextFinder::Result CTextFinder::Find(const FindQuery& query, FindDirection direction, bool wrap) {
   DirectRunner runner;
-  return Find(spec, direction, runner, wrap);
+  return Find(query, direction, runner, wrap);
 }
 
-CTextFinder::Result CTextFinder::Find(const FindSpec& spec, FindDirection direction,
+CTextFinder::Result CTextFinder::Find(const FindQuery& query, FindDirection direction,
                                       JobRunner& runner, bool wrap) {
   m_wrapped = false;
   if (!m_reader.IsOpen()) return noFile;
-  if (spec.text.empty()) return notFound;
+  if (query.text.empty()) return notFound;
   // A plain text goes through the reader's own search; an expression reads
   // through a handle of its own, to the size the reader measured last.
   std::unique_ptr<TextSearch> text;
   std::unique_ptr<LineSearch> expression;
-  if (spec.regex) {
+  if (query.regex) {
     // Null only for an expression that does not compile.
-    expression = LineSearch::Create(spec, m_reader.Mark());
+    expression = LineSearch::Create(query, m_reader.Mark());
     if (!expression) return invalidRegex;
   } else {
-    text = std::make_unique<TextSearch>(spec.text, spec.matchCase, m_reader.Mark());
+    text = std::make_unique<TextSearch>(query.text, query.matchCase, m_reader.Mark());
     if (text->MaxLength() == 0) return notFound;
   }
 

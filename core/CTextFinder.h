@@ -19,7 +19,7 @@ class CTextFinder {
 
   explicit CTextFinder(CBlockReader& reader);
 
-  // Looks for spec's text, UTF-8 as typed, as the open file holds text (see
+  // Looks for query's text, UTF-8 as typed, as the open file holds text (see
   // TextSearch): in a UTF-16 file as UTF-16, in any other as UTF-8 and as
   // the legacy code page writes it; without matchCase in any case. With
   // regex the text is a regular expression matched within each line, as
@@ -38,16 +38,17 @@ class CTextFinder {
   // The search through the file runs in runner.Run, the match is shown after
   // it, here. A search asked to stop is cancelled, and leaves everything as
   // notFound does, whatever it had found.
-  Result Find(const FindSpec& spec, FindDirection direction, JobRunner& runner, bool wrap = false);
+  Result Find(const FindQuery& query, FindDirection direction, JobRunner& runner,
+              bool wrap = false);
   // Runs the search on the spot.
-  Result Find(const FindSpec& spec, FindDirection direction, bool wrap = false);
+  Result Find(const FindQuery& query, FindDirection direction, bool wrap = false);
   // A plain text, either way.
   Result Find(const CString& text, bool matchCase, FindDirection direction, JobRunner& runner,
               bool wrap = false) {
-    return Find(FindSpec{text, matchCase, false}, direction, runner, wrap);
+    return Find(FindQuery{text, matchCase, false}, direction, runner, wrap);
   }
   Result Find(const CString& text, bool matchCase, FindDirection direction, bool wrap = false) {
-    return Find(FindSpec{text, matchCase, false}, direction, wrap);
+    return Find(FindQuery{text, matchCase, false}, direction, wrap);
   }
 
   // Where the last match starts, and how many bytes of the file it takes.

@@ -180,20 +180,20 @@ struct LinePattern::Regexes {
 
 LinePattern::~LinePattern() = default;
 
-std::unique_ptr<LinePattern> LinePattern::Create(const FindSpec& spec, FileMark mark) {
+std::unique_ptr<LinePattern> LinePattern::Create(const FindQuery& query, FileMark mark) {
   std::unique_ptr<LinePattern> pattern(new LinePattern);
   pattern->m_mark = mark;
-  const std::string text(spec.text);
-  if (!spec.regex) {
+  const std::string text(query.text);
+  if (!query.regex) {
     pattern->m_plain = true;
     pattern->m_literal = text;
-    pattern->m_filter = std::make_unique<TextSearch>(spec.text, spec.matchCase, mark);
+    pattern->m_filter = std::make_unique<TextSearch>(query.text, query.matchCase, mark);
     return pattern;
   }
   auto regexes = std::make_unique<Regexes>();
   using boost::regex_constants::icase;
   using boost::regex_constants::perl;
-  const auto flags = spec.matchCase ? perl : perl | icase;
+  const auto flags = query.matchCase ? perl : perl | icase;
   try {
     regexes->wide.assign(WideOf(text), flags);
   } catch (const std::exception&) {
@@ -214,11 +214,11 @@ std::unique_ptr<LinePattern> LinePattern::Create(const FindSpec& spec, FileMark 
   pattern->m_literal = RequiredLiteral(text, mark == FileMark::none);
   if (pattern->m_literal.size() >= minLiteral) {
     pattern->m_filter =
-        std::make_unique<TextSearch>(CString(pattern->m_literal.c_str()), spec.matchCase, mark);
+        std::make_unique<TextSearch>(CString(pattern->m_literal.c_str()), query.matchCase, mark);
   } else {
     pattern->m_literal.clear();
     if (eightBit) {
-      std::vector<ByteSet> run = RequiredClassRun(text, spec.matchCase);
+      std::vector<ByteSet> run = RequiredClassRun(text, query.matchCase);
       if (run.size() >= minClassRun) {
         pattern->m_sameSets =
             std::all_of(run.begin(), run.end(), [&](const ByteSet& set) { return set == run[0]; });

@@ -37,7 +37,7 @@ class LinePattern {
   };
 
   // Null when the expression does not compile.
-  static std::unique_ptr<LinePattern> Create(const FindSpec& spec, FileMark mark);
+  static std::unique_ptr<LinePattern> Create(const FindQuery& query, FileMark mark);
   ~LinePattern();
   LinePattern(const LinePattern&) = delete;
   LinePattern& operator=(const LinePattern&) = delete;

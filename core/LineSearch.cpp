@@ -157,10 +157,10 @@ class LineSearchOf final : public LineSearch {
   LineUnits m_units;
 };
 
-std::unique_ptr<LineSearch> LineSearch::Create(const FindSpec& spec, FileMark mark,
+std::unique_ptr<LineSearch> LineSearch::Create(const FindQuery& query, FileMark mark,
                                                SearchError* error) {
   if (error) *error = SearchError::none;
-  std::unique_ptr<LinePattern> pattern = LinePattern::Create(spec, mark);
+  std::unique_ptr<LinePattern> pattern = LinePattern::Create(query, mark);
   if (!pattern) {
     if (error) *error = SearchError::invalidRegex;
     return nullptr;

@@ -16,7 +16,7 @@ class JobProgress;
 
 // What the user asked for: the text as typed (UTF-8), whether its case must
 // match, and whether it is a regular expression.
-struct FindSpec {
+struct FindQuery {
   CString text;
   bool matchCase = false;
   bool regex = false;
@@ -56,7 +56,7 @@ class LineSearch {
  public:
   static constexpr uint64_t findAllRowLimit = 1000000;
 
-  // The search for spec in a file with the given mark, or null with the cause
+  // The search for query in a file with the given mark, or null with the cause
   // in *error (invalidRegex) when the expression does not compile. A plain
   // text is looked for as TextSearch does; an expression is matched within
   // each line ([line start, line feed), so no match spans a line feed),
@@ -65,7 +65,7 @@ class LineSearch {
   // characters for one that is not (a bad byte in a file with the UTF-8 mark
   // is U+FFFD). Unless matchCase, each letter matches its other case in every
   // script.
-  static std::unique_ptr<LineSearch> Create(const FindSpec& spec, FileMark mark,
+  static std::unique_ptr<LineSearch> Create(const FindQuery& query, FileMark mark,
                                             SearchError* error = nullptr);
   virtual ~LineSearch() = default;
 

@@ -68,7 +68,7 @@ CFindAllCommand::CFindAllCommand(CWnd& window, CBlockReader& reader, CDisplayBox
                                  CLongJob& job)
     : m_window(window), m_reader(reader), m_display(display), m_job(job) {}
 
-void CFindAllCommand::Run(const FindSpec& spec) {
+void CFindAllCommand::Run(const FindQuery& query) {
   if (!m_reader.IsOpen()) return;
   auto results = std::make_unique<Results>();
   results->mark = m_reader.Mark();
@@ -76,9 +76,9 @@ void CFindAllCommand::Run(const FindSpec& spec) {
   results->end = m_reader.CurrentSize();
   results->openCount = m_reader.OpenCount();
   SearchError error = SearchError::none;
-  results->search = LineSearch::Create(spec, results->mark, &error);
+  results->search = LineSearch::Create(query, results->mark, &error);
   if (!results->search) {
-    TellRegexError(error, spec.text);
+    TellRegexError(error, query.text);
     return;
   }
   // A handle of its own, so that the rows never move the reader's offset;
@@ -91,7 +91,7 @@ void CFindAllCommand::Run(const FindSpec& spec) {
   FindAllResult found;
   {
     CWaitCursor wait;
-    m_job.Prepare(CLongJob::Kind::findAll, spec.text);
+    m_job.Prepare(CLongJob::Kind::findAll, query.text);
     Results& searching = *results;
     m_job.Run([&](JobProgress& progress) {
       progress.Begin(searching.end);
@@ -100,7 +100,7 @@ void CFindAllCommand::Run(const FindSpec& spec) {
   }
   if (m_job.StoppedForClose()) return;
   if (found.error == SearchError::tooComplex) {
-    TellRegexError(found.error, spec.text);
+    TellRegexError(found.error, query.text);
     return;
   }
   const CString countLine = CountLine(found, results->end);

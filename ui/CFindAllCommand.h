@@ -24,10 +24,10 @@ class CFindAllCommand {
   CFindAllCommand(const CFindAllCommand&) = delete;
   CFindAllCommand& operator=(const CFindAllCommand&) = delete;
 
-  // Looks for spec through the file and fills the results window, opening it.
+  // Looks for query through the file and fills the results window, opening it.
   // An expression that does not compile, or that the engine gives up on, is
   // said so and leaves the window as it was.
-  void Run(const FindSpec& spec);
+  void Run(const FindQuery& query);
   // The row the results window chose, shown in the viewer.
   void ShowChosen();
   // Asks for a file and writes the matching lines to it.

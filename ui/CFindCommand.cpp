@@ -34,7 +34,7 @@ void CFindCommand::Ask() {
   if (chosen == IDOK) {
     Run(Chosen());
   } else if (m_findAll) {
-    m_findAll(FindSpec{m_text, m_matchCase, m_regex});
+    m_findAll(FindQuery{m_text, m_matchCase, m_regex});
   }
 }
 
@@ -57,7 +57,7 @@ void CFindCommand::Run(FindDirection direction) {
     // Gone before any box: a file error's as well as the messages below.
     CWaitCursor wait;
     m_job.Prepare(CLongJob::Kind::find, m_text);
-    result = m_finder.Find(FindSpec{m_text, m_matchCase, m_regex}, direction, m_job, m_wrap);
+    result = m_finder.Find(FindQuery{m_text, m_matchCase, m_regex}, direction, m_job, m_wrap);
   }
   // A cancelled search leaves all as "Cannot find" does, and says nothing;
   // an expression that cannot be searched with leaves the status line too.

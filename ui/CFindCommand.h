@@ -26,7 +26,7 @@ class CFindCommand {
   // Ctrl+F and the system menu's entry: asks, then looks the way chosen, or
   // hands "Find All" to its handler.
   void Ask();
-  void OnFindAll(std::function<void(const FindSpec&)> handler) { m_findAll = std::move(handler); }
+  void OnFindAll(std::function<void(const FindQuery&)> handler) { m_findAll = std::move(handler); }
   // F3: the last text again, the way last chosen; asks when there is none yet.
   void FindNext();
   // Shift+F3: the last text again, the other way; asks when there is none yet.
@@ -61,5 +61,5 @@ class CFindCommand {
   bool m_wrap = false;
   bool m_up = false;
   CString m_said;  // what Find last put on the status line
-  std::function<void(const FindSpec&)> m_findAll;
+  std::function<void(const FindQuery&)> m_findAll;
 };

@@ -125,7 +125,7 @@ BOOL CViewerDlg::OnInitDialog() {
   // The line count follows the file as the checks find it grown or cut.
   m_live.OnLengthChange([this](bool restarted) { m_lines.FileChanged(restarted); });
   m_live.Start();
-  m_find.OnFindAll([this](const FindSpec& spec) { m_findAll.Run(spec); });
+  m_find.OnFindAll([this](const FindQuery& query) { m_findAll.Run(query); });
   return TRUE;
 }
 

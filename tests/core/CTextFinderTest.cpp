@@ -455,7 +455,7 @@ TEST_F(TextFinder, AWrappedSearchIsOneJobOverTheWholeFile) {
 // leaves everything as it was.
 TEST_F(TextFinder, AnExpressionIsFoundAsATextIsOrSaysWhyItCannotBe) {
   OpenFile("ab12\nx\nAB345\n" + std::string(20000, 'a') + "b\n");
-  const FindSpec digits{"ab[0-9]+", false, true};
+  const FindQuery digits{"ab[0-9]+", false, true};
   ASSERT_EQ(finder.Find(digits, FindDirection::down), CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 0u);
   EXPECT_EQ(finder.MatchLength(), 4u);
@@ -463,15 +463,15 @@ TEST_F(TextFinder, AnExpressionIsFoundAsATextIsOrSaysWhyItCannotBe) {
   EXPECT_EQ(finder.MatchOffset(), 7u);
   EXPECT_EQ(finder.MatchLength(), 5u);
   EXPECT_EQ(rig.reader.m_displayText, "AB34");
-  EXPECT_EQ(finder.Find(FindSpec{"ab[0-9]+", true, true}, FindDirection::down),
+  EXPECT_EQ(finder.Find(FindQuery{"ab[0-9]+", true, true}, FindDirection::down),
             CTextFinder::notFound);
-  ASSERT_EQ(finder.Find(FindSpec{"ab[0-9]+", true, true}, FindDirection::down, true),
+  ASSERT_EQ(finder.Find(FindQuery{"ab[0-9]+", true, true}, FindDirection::down, true),
             CTextFinder::found);
   EXPECT_EQ(finder.MatchOffset(), 0u);
   EXPECT_TRUE(finder.Wrapped());
   // The only match again, from the beginning, though it reaches past where
   // the search began.
-  const FindSpec lineEnd{"b[0-9]+$", true, true};
+  const FindQuery lineEnd{"b[0-9]+$", true, true};
   rig.GoTo("5");  // [1, 5)
   ASSERT_EQ(finder.Find(lineEnd, FindDirection::down), CTextFinder::found);
   ASSERT_EQ(finder.MatchOffset(), 1u);
@@ -480,7 +480,7 @@ TEST_F(TextFinder, AnExpressionIsFoundAsATextIsOrSaysWhyItCannotBe) {
   EXPECT_EQ(finder.MatchLength(), 3u);
   EXPECT_TRUE(finder.Wrapped());
   // The same characters as a text are not in the file.
-  EXPECT_EQ(finder.Find(FindSpec{"ab[0-9]+", false, false}, FindDirection::down, true),
+  EXPECT_EQ(finder.Find(FindQuery{"ab[0-9]+", false, false}, FindDirection::down, true),
             CTextFinder::notFound);
 
   rig.window.ClearLog();
@@ -490,7 +490,7 @@ TEST_F(TextFinder, AnExpressionIsFoundAsATextIsOrSaysWhyItCannotBe) {
   };
   for (const auto& [pattern, why] : refused) {
     SCOPED_TRACE(pattern);
-    EXPECT_EQ(finder.Find(FindSpec{pattern, false, true}, FindDirection::down, true), why);
+    EXPECT_EQ(finder.Find(FindQuery{pattern, false, true}, FindDirection::down, true), why);
     EXPECT_TRUE(rig.window.events.empty());
     EXPECT_EQ(rig.reader.m_displayText, "b12\n");
     EXPECT_FALSE(finder.Wrapped());

@@ -38,7 +38,8 @@ bool Open(CFile& file, const std::string& path) {
 std::unique_ptr<LineSearch> Make(const std::string& text, bool matchCase, bool regex,
                                  FileMark mark = FileMark::none) {
   SearchError error = SearchError::tooComplex;
-  auto search = LineSearch::Create(FindSpec{CString(text.c_str()), matchCase, regex}, mark, &error);
+  auto search =
+      LineSearch::Create(FindQuery{CString(text.c_str()), matchCase, regex}, mark, &error);
   EXPECT_TRUE(search) << text;
   EXPECT_EQ(error, SearchError::none);
   return search;
@@ -321,12 +322,12 @@ TEST_F(LineSearchTest, ExpressionsThatDoNotCompile) {
   for (const char* pattern : {"a(b", "[z-a]", "*a", "a{2,1}", "(?<=a+)b", "\\"}) {
     SearchError error = SearchError::none;
     EXPECT_FALSE(
-        LineSearch::Create(FindSpec{CString(pattern), false, true}, FileMark::none, &error))
+        LineSearch::Create(FindQuery{CString(pattern), false, true}, FileMark::none, &error))
         << pattern;
     EXPECT_EQ(error, SearchError::invalidRegex) << pattern;
   }
   // The same text, not an expression, is looked for as it stands.
-  EXPECT_TRUE(LineSearch::Create(FindSpec{CString("a(b"), false, false}, FileMark::none));
+  EXPECT_TRUE(LineSearch::Create(FindQuery{CString("a(b"), false, false}, FileMark::none));
 }
 
 TEST_F(LineSearchTest, TheEngineGivingUpIsReported) {
@@ -389,7 +390,7 @@ TEST_F(LineSearchTest, TheLiteralFilterNeverLosesAMatch) {
       SCOPED_TRACE(std::string(p.pattern) + (matchCase ? " with its case" : " folded") +
                    ", round " + std::to_string(round));
       auto pattern =
-          LinePattern::Create(FindSpec{CString(p.pattern), matchCase, true}, FileMark::none);
+          LinePattern::Create(FindQuery{CString(p.pattern), matchCase, true}, FileMark::none);
       ASSERT_TRUE(pattern);
       EXPECT_EQ(pattern->Literal(), p.literal);
 
