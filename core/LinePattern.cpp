@@ -565,15 +565,20 @@ size_t QuantifierAt(const std::string& p, size_t i, bool& optional, bool& ok,
   return j - i;
 }
 
+// Modifiers inside the expression ((?i), (?x), ...) change what its
+// characters mean: no literal or class run is taken from it then.
+bool HasInlineModifier(const std::string& p) {
+  for (size_t k = p.find("(?"); k != std::string::npos; k = p.find("(?", k + 1)) {
+    const char next = k + 2 < p.size() ? p[k + 2] : '\0';
+    if (!(next == ':' || next == '=' || next == '!' || next == '<' || next == '>')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string RequiredLiteral(const std::string& p, bool asciiOnly) {
-  // Modifiers inside the expression ((?i), (?x), ...) change what its
-  // characters mean: no literal then.
-  for (size_t k = p.find("(?"); k != std::string::npos; k = p.find("(?", k + 1)) {
-    const char next = k + 2 < p.size() ? p[k + 2] : '\0';
-    if (!(next == ':' || next == '=' || next == '!' || next == '<' || next == '>')) return {};
-  }
+  if (HasInlineModifier(p)) return {};
   std::string best;
   std::string run;
   const auto endRun = [&] {
@@ -676,10 +681,7 @@ bool SimpleClass(const std::string& p, size_t i, size_t after, ByteSet& set) {
 }  // namespace
 
 std::vector<ByteSet> RequiredClassRun(const std::string& p, bool matchCase) {
-  for (size_t k = p.find("(?"); k != std::string::npos; k = p.find("(?", k + 1)) {
-    const char next = k + 2 < p.size() ? p[k + 2] : '\0';
-    if (!(next == ':' || next == '=' || next == '!' || next == '<' || next == '>')) return {};
-  }
+  if (HasInlineModifier(p)) return {};
   std::vector<ByteSet> best;
   std::vector<ByteSet> run;
   const auto endRun = [&] {
