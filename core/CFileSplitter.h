@@ -65,6 +65,15 @@ class CFileSplitter {
   // are not caught here: the part being written is closed and the error goes
   // on to the caller.
   SplitResult Run(CBlockReader& reader, const SplitOptions& options, JobRunner& runner);
+  // The number of lines the caller has counted in the source when it was
+  // sourceSize bytes long (the viewer's line count): a run by lines of a
+  // source of that size takes it instead of counting the lines itself.
+  void SetLineCount(uint64_t lines, uint64_t sourceSize) {
+    m_knownLines = lines;
+    m_knownLinesSize = sourceSize;
+    m_linesKnown = true;
+  }
+
   // Runs the copy on the spot.
   SplitResult Run(CBlockReader& reader, const SplitOptions& options);
 
@@ -122,4 +131,7 @@ class CFileSplitter {
   uint64_t m_partsWritten = 0;
   uint64_t m_sourceSize = 0;
   bool m_sourceGrew = false;
+  bool m_linesKnown = false;
+  uint64_t m_knownLines = 0;
+  uint64_t m_knownLinesSize = 0;
 };

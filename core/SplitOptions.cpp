@@ -36,9 +36,20 @@ CString SplitOptions::OutputName(uint64_t k) const {
       k * static_cast<uint64_t>(incrementer < 0 ? -static_cast<int64_t>(incrementer) : incrementer);
   CString name = mask;
   if (incrementer < 0 && magnitude != 0) name += '-';
-  name += std::to_string(magnitude);
+  const std::string number = std::to_string(magnitude);
+  if (digits > 0 && number.size() < static_cast<size_t>(digits)) {
+    name.append(static_cast<size_t>(digits) - number.size(), '0');
+  }
+  name += number;
   name += extension;
-  return name;
+  return folder.empty() ? name : InFolder(folder, name);
+}
+
+void SplitOptions::NameAfterSource(const CString& sourceName) {
+  mask = sourceName + ".";
+  extension.clear();
+  incrementer = 1;
+  digits = 3;
 }
 
 uint64_t SplitOptions::NumberNamed(const CString& name) const {
@@ -54,15 +65,15 @@ uint64_t SplitOptions::NumberNamed(const CString& name) const {
       !SameName(name.substr(name.size() - tail.size()), tail)) {
     return 0;
   }
-  CString digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+  CString numeral = name.substr(head.size(), name.size() - head.size() - tail.size());
   const uint64_t step =
       static_cast<uint64_t>(incrementer < 0 ? -static_cast<int64_t>(incrementer) : incrementer);
   if (incrementer < 0) {
-    if (digits[0] != '-') return 0;
-    digits.erase(0, 1);
+    if (numeral[0] != '-') return 0;
+    numeral.erase(0, 1);
   }
   uint64_t number = 0;
-  if (!ParseNumber(digits, &number)) return 0;
+  if (!ParseNumber(numeral, &number)) return 0;
   // An incrementer of 0 gives every part the number 0.
   if (step == 0) return number == 0 ? 1 : 0;
   if (number == 0 || number % step != 0) return 0;

@@ -11,4 +11,7 @@ enum class UserMessage {
   tooFewBytes,        // more parts than the source has bytes
   outputOpen,         // a part that cannot be opened for writing
   partNamedLikeList,  // (named) a part would have the checksum list's name
+  needOneLine,        // parts of no lines
+  headerTooLong,      // a first line too long to repeat in every part
+  headerFillsPart,    // parts by size too small to hold the repeated first line and more
 };

@@ -52,6 +52,7 @@ CWinApp::CWinApp() : m_hInstance(::GetModuleHandleW(nullptr)) {
   const size_t nameEnd = dot == CString::npos || dot < nameStart ? file.size() : dot;
   m_appName = file.substr(nameStart, nameEnd - nameStart);
   m_helpFilePath = file.substr(0, nameEnd) + ".HLP";
+  m_profileName = m_appName;
 }
 
 CWinApp::~CWinApp() {
@@ -87,4 +88,118 @@ void CWinApp::BeginWaitCursor() {
 void CWinApp::EndWaitCursor() {
   if (m_waitCount == 0) return;
   if (--m_waitCount == 0) ::SetCursor(m_cursorBeforeWait);
+}
+
+void CWinApp::SetRegistryKey(const CString& company) { m_registryKey = company; }
+
+CString CWinApp::ProfileKeyPath() const {
+  if (m_registryKey.empty() || m_profileName.empty()) return CString();
+  return "Software\\" + m_registryKey + "\\" + m_profileName;
+}
+
+HKEY CWinApp::OpenSection(const char* section, bool forWriting) const {
+  const CString path = ProfileKeyPath();
+  if (path.empty()) return nullptr;
+  const std::wstring name = Wide(path + "\\" + section);
+  HKEY key = nullptr;
+  const LONG result = forWriting
+                          ? ::RegCreateKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0,
+                                              KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
+                          : ::RegOpenKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, KEY_READ, &key);
+  return result == ERROR_SUCCESS ? key : nullptr;
+}
+
+UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue) const {
+  HKEY key = OpenSection(section, false);
+  if (key == nullptr) return static_cast<UINT>(defaultValue);
+  DWORD type = 0, value = 0, size = sizeof value;
+  const LONG result = ::RegQueryValueExW(key, Wide(entry).c_str(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(&value), &size);
+  ::RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) {
+    return static_cast<UINT>(defaultValue);
+  }
+  return value;
+}
+
+bool CWinApp::WriteProfileInt(const char* section, const char* entry, int value) {
+  HKEY key = OpenSection(section, true);
+  if (key == nullptr) return false;
+  const DWORD data = static_cast<DWORD>(value);
+  const LONG result = ::RegSetValueExW(key, Wide(entry).c_str(), 0, REG_DWORD,
+                                       reinterpret_cast<const BYTE*>(&data), sizeof data);
+  ::RegCloseKey(key);
+  return result == ERROR_SUCCESS;
+}
+
+CString CWinApp::GetProfileString(const char* section, const char* entry,
+                                  const char* defaultValue) const {
+  HKEY key = OpenSection(section, false);
+  if (key == nullptr) return defaultValue;
+  const std::wstring name = Wide(entry);
+  DWORD type = 0, size = 0;
+  LONG result = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+  std::wstring text;
+  if (result == ERROR_SUCCESS && type == REG_SZ) {
+    // Room for a terminator the value may lack.
+    text.assign(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    result = ::RegQueryValueExW(key, name.c_str(), nullptr, &type,
+                                reinterpret_cast<BYTE*>(&text[0]), &size);
+  }
+  ::RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_SZ) return defaultValue;
+  text.resize(size / sizeof(wchar_t));
+  const size_t end = text.find(L'\0');
+  if (end != std::wstring::npos) text.resize(end);
+  return Utf8(text.data(), text.size());
+}
+
+bool CWinApp::WriteProfileString(const char* section, const char* entry, const char* value) {
+  HKEY key = OpenSection(section, true);
+  if (key == nullptr) return false;
+  const std::wstring name = Wide(entry);
+  LONG result;
+  if (value == nullptr) {
+    result = ::RegDeleteValueW(key, name.c_str());
+    if (result == ERROR_FILE_NOT_FOUND) result = ERROR_SUCCESS;
+  } else {
+    const std::wstring text = Wide(value);
+    result =
+        ::RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+  ::RegCloseKey(key);
+  return result == ERROR_SUCCESS;
+}
+
+bool CWinApp::GetProfileBinary(const char* section, const char* entry,
+                               std::vector<BYTE>* data) const {
+  data->clear();
+  HKEY key = OpenSection(section, false);
+  if (key == nullptr) return false;
+  const std::wstring name = Wide(entry);
+  DWORD type = 0, size = 0;
+  LONG result = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+  if (result == ERROR_SUCCESS && type == REG_BINARY) {
+    data->resize(size);
+    result = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, data->data(), &size);
+    data->resize(size);
+  }
+  ::RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_BINARY) {
+    data->clear();
+    return false;
+  }
+  return true;
+}
+
+bool CWinApp::WriteProfileBinary(const char* section, const char* entry, const void* data,
+                                 UINT bytes) {
+  HKEY key = OpenSection(section, true);
+  if (key == nullptr) return false;
+  const LONG result = ::RegSetValueExW(key, Wide(entry).c_str(), 0, REG_BINARY,
+                                       static_cast<const BYTE*>(data), bytes);
+  ::RegCloseKey(key);
+  return result == ERROR_SUCCESS;
 }

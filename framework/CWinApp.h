@@ -42,12 +42,37 @@ class CWinApp : public CCmdTarget {
   void BeginWaitCursor();
   void EndWaitCursor();
 
+  // Settings, kept in the registry under
+  // HKEY_CURRENT_USER\Software\<company>\<m_profileName>\<section>, one value
+  // per entry. Until a key is set nothing is read or written: every read gives
+  // its default and every write fails. A value that is missing, of another
+  // type or of another size reads as the default: a damaged setting is never
+  // an error.
+  void SetRegistryKey(const CString& company);
+  // The settings' key under HKEY_CURRENT_USER ("Software\Plankview\Plankview"),
+  // or empty while no key is set.
+  CString ProfileKeyPath() const;
+  UINT GetProfileInt(const char* section, const char* entry, int defaultValue) const;
+  bool WriteProfileInt(const char* section, const char* entry, int value);
+  CString GetProfileString(const char* section, const char* entry,
+                           const char* defaultValue = "") const;
+  // A null value removes the entry.
+  bool WriteProfileString(const char* section, const char* entry, const char* value);
+  // False, with data emptied, when the entry is missing or not binary.
+  bool GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>* data) const;
+  bool WriteProfileBinary(const char* section, const char* entry, const void* data, UINT bytes);
+
   HINSTANCE m_hInstance;
   CString m_appName;       // the program file's name, no folder or extension
   CString m_helpFilePath;  // the program file's path with ".HLP"
   CWnd* m_pMainWnd = nullptr;
+  CString m_profileName;  // the settings' own key under the company's; m_appName at first
 
  private:
+  // Opens the section's key, created for a write; null when it cannot be.
+  HKEY OpenSection(const char* section, bool forWriting) const;
+
+  CString m_registryKey;  // the company's key, or empty
   int m_waitCount = 0;
   HCURSOR m_cursorBeforeWait = nullptr;
 };

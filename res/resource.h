@@ -48,6 +48,9 @@
 #define ID_VIEW_RELOAD 32778
 #define ID_VIEW_GOTO_LINE 32779
 #define ID_VIEW_FIXED_FONT 32780
+// File menu: the files opened last, most recent first (up to eight ids from the first).
+#define ID_FILE_RECENT_FIRST 32790
+#define ID_FILE_RECENT_LAST 32797
 
 // Go to Line dialog.
 #define IDD_GOTO_LINE 134
@@ -68,6 +71,16 @@
 #define IDC_PRESETS 1042
 #define IDC_PLAN 1043
 #define IDC_PARTS_FOLDER 1044
+// Parts of N lines, the header line in every part, names like the source's,
+// the parts' folder and the defaults. 1045 and 1046 are the viewer's labels
+// too: control ids need only be unique within one dialog.
+#define IDC_LINECOUNT_MODE 1045
+#define IDC_LINES_PER_FILE 1046
+#define IDC_REPEAT_HEADER 1047
+#define IDC_DIGITS 1048
+#define IDC_NAME_AFTER_SOURCE 1049
+#define IDC_CHOOSE_FOLDER 1054
+#define IDC_DEFAULTS 1055
 
 // About box (dialog, strings, controls) and its system-menu command.
 // IDC_LINK and IDC_BUILD share 1013 and 1014 with IDC_FILECOUNT and IDC_MASK
@@ -213,5 +226,16 @@
 #define IDS_PLAN_LINES_BY_SIZE 157
 #define IDS_PLAN_LINES_BY_SIZE_ONE_BYTE 158
 #define IDS_PLAN_LINES_BY_COUNT 159
+
+// Data splits: parts of N lines, the header line repeated, the parts' folder,
+// and the join of parts that repeat it.
+#define IDS_NEED_ONE_LINE 210
+#define IDS_HEADER_TOO_LONG 211
+#define IDS_HEADER_FILLS_PART 212
+#define IDS_JOIN_STRIP_HEADER 213
+#define IDS_PLAN_LINES 214
+#define IDS_PLAN_ONE_LINE 215
+#define IDS_PLAN_LINES_COUNTING 216
+#define IDS_CHOOSE_FOLDER_TITLE 217
 
 #endif

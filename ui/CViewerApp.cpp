@@ -2,6 +2,12 @@
 
 #include "CViewerDlg.h"
 
+CViewerApp::CViewerApp() {
+  // Not the program file's name: a renamed copy keeps the same settings.
+  SetRegistryKey("Plankview");
+  m_profileName = "Plankview";
+}
+
 const MessageMap* CViewerApp::ThisMessageMap() {
   static const MessageMapEntry entries[] = {
       Map::Command<&CWinApp::OnHelp>(ID_HELP),

@@ -5,6 +5,9 @@
 
 class CViewerApp : public CWinApp {
  public:
+  // Its settings are kept under HKEY_CURRENT_USER\Software\Plankview\Plankview.
+  CViewerApp();
+
   // Runs the viewer window modally; FALSE ends the program when it closes.
   BOOL InitInstance() override;
 

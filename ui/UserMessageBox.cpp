@@ -21,6 +21,12 @@ UINT UserMessageTextId(UserMessage message) {
       return IDS_OUTPUT_OPEN;
     case UserMessage::partNamedLikeList:
       return IDS_PART_NAMED_LIKE_LIST;
+    case UserMessage::needOneLine:
+      return IDS_NEED_ONE_LINE;
+    case UserMessage::headerTooLong:
+      return IDS_HEADER_TOO_LONG;
+    case UserMessage::headerFillsPart:
+      return IDS_HEADER_FILLS_PART;
   }
   return 0;
 }

@@ -89,6 +89,12 @@ class RecordingOwner : public ReaderOwner, public SplitterOwner {
       case UserMessage::partNamedLikeList:
         return "A part of this split would be named %1, like its checksum list. Change the mask "
                "or the extension.";
+      case UserMessage::needOneLine:
+        return "You must have 1 or more lines per file.";
+      case UserMessage::headerTooLong:
+        return "The first line is longer than 65,536 bytes, too long to repeat in every part.";
+      case UserMessage::headerFillsPart:
+        return "A part of this size has no room beside the header line. Choose a larger size.";
     }
     return "(no such message)";
   }

@@ -4,13 +4,25 @@
 
 #include <string>
 
+#include "WideText.h"
 #include "resource.h"
 
 CWinApp& TestApp() { return ViewerTestApp::Get(); }
 
+ViewerTestApp::ViewerTestApp() {
+  // Never the program's own settings: a key of the tests' own, emptied for each test.
+  SetRegistryKey("Plankview Tests");
+  m_profileName = m_appName;
+  ForgetSettings();
+}
+
 ViewerTestApp& ViewerTestApp::Get() {
   static ViewerTestApp app;
   return app;
+}
+
+void ViewerTestApp::ForgetSettings() {
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, Wide(ProfileKeyPath()).c_str());
 }
 
 bool ViewerFields::operator==(const ViewerFields& other) const {
@@ -28,6 +40,7 @@ void ViewerTest::SetUp() {
   std::wstring directory(32768, L'\0');
   directory.resize(::GetCurrentDirectoryW(32768, &directory[0]));
   m_startDirectory = directory;
+  app.ForgetSettings();
   app.m_pMainWnd = &viewer;
 }
 

@@ -16,7 +16,10 @@
 
 class ViewerTestApp : public RecordsHelp<CViewerApp> {
  public:
+  ViewerTestApp();
   static ViewerTestApp& Get();
+  // Removes every setting the tests' key holds: each test starts as a new user.
+  void ForgetSettings();
 };
 
 // What the viewer's six boxes show.
