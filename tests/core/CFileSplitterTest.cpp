@@ -166,7 +166,7 @@ TEST(Splitter, RefusesOptionsItCannotUseInOrder) {
 }
 
 TEST(Splitter, UnknownModeRunsNothing) {
-  for (const int32_t mode : {2, -1, 100}) {
+  for (const int32_t mode : {3, -1, 100}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     SplitRig rig;
     const std::string content = Printable(5000, 7);
