@@ -331,21 +331,28 @@ bool HashOnly(const std::string& source, uint32_t count, double* seconds, std::s
   return true;
 }
 
-// Lines of 20 to 200 bytes of printable ASCII, each ending in a line feed,
-// from a fixed seed; the last one is cut where count ends.
-bool MakeLines(const std::string& path, uint64_t count) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    std::perror(path.c_str());
-    return false;
-  }
+// The same pseudo-random numbers every time (xorshift64*).
+struct Xorshift {
   uint64_t state = 0x9E3779B97F4A7C15u;
-  auto next = [&state] {  // xorshift64*
+  uint64_t operator()() {
     state ^= state >> 12;
     state ^= state << 25;
     state ^= state >> 27;
     return state * 0x2545F4914F6CDD1Du;
-  };
+  }
+};
+
+bool Complain(const std::string& path) {
+  std::perror(path.c_str());
+  return false;
+}
+
+// Lines of 20 to 200 bytes of printable ASCII, each ending in a line feed,
+// from a fixed seed; the last one is cut where count ends.
+bool MakeLines(const std::string& path, uint64_t count) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return Complain(path);
+  Xorshift next;
   std::vector<char> block(1 << 20);
   uint64_t left = count;
   uint64_t lineLeft = 0;  // bytes still to come of the current line, its feed included
@@ -388,23 +395,14 @@ bool CountLines(const std::string& source, uint64_t* lines) {
 // a message of 10 to 90 characters, the last one cut where count ends.
 bool MakeCsv(const std::string& path, uint64_t count) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    std::perror(path.c_str());
-    return false;
-  }
+  if (!file) return Complain(path);
   static const char* const levels[] = {"INFO", "WARN", "ERROR", "DEBUG"};
   static const char words[] =
       "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho "
       "sigma tau upsilon phi chi psi omega one two three four five six seven eight nine ten "
       "eleven twelve";
   static_assert(sizeof words > 2 * 90, "a message of 90 characters from any offset");
-  uint64_t state = 0x9E3779B97F4A7C15u;
-  auto next = [&state] {  // xorshift64*
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return state * 0x2545F4914F6CDD1Du;
-  };
+  Xorshift next;
   std::string block = "id,time,host,level,amount,message\n";
   uint64_t left = count;
   bool ok = true;

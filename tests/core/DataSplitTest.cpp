@@ -12,7 +12,6 @@
 #include "CFileSplitter.h"
 #include "CoreRigs.h"
 #include "RecordingRunner.h"
-#include "Sha256.h"
 #include "SplitChecks.h"
 
 namespace {
@@ -81,12 +80,6 @@ std::string RandomLines(size_t size, uint32_t seed) {
     text += letters.substr(text.size() % (size - 300), length) + "\n";
   }
   return text;
-}
-
-std::string HashOf(const std::string& bytes) {
-  Sha256 hash;
-  hash.Update(bytes.data(), bytes.size());
-  return Sha256::Hex(hash.Finish());
 }
 
 struct LinesCase {
@@ -307,9 +300,7 @@ TEST(SplitHeader, EveryPartAfterTheFirstBeginsWithTheFirstLine) {
       }
       EXPECT_EQ(ReadBytes(rig.dir.File("data.csv.sha256")), list);
 #ifndef _WIN32
-      const std::string check =
-          "cd '" + rig.dir.Path() + "' && sha256sum --quiet -c data.csv.sha256 >/dev/null 2>&1";
-      EXPECT_EQ(std::system(check.c_str()), 0) << "sha256sum -c refused the list";
+      EXPECT_TRUE(Sha256sumAccepts(rig.dir.Path(), "data.csv.sha256"));
 #endif
     }
   }
