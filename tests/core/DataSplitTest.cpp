@@ -147,6 +147,17 @@ TEST(SplitByLines, WritesThePartsOfSplitL) {
   }
 }
 
+// The reads go on through the file whatever parts they feed, so each is
+// shown as the piece of the file's grid that holds its last byte: the blocks
+// a split of the whole file into one part shows.
+TEST(SplitByLines, ShowsEachReadAsThePieceOfTheFilesGrid) {
+  SplitRig rig;
+  rig.OpenSource(RandomLines(2 * P + P / 2, 8));
+  ASSERT_EQ(rig.Run(rig.Options(LinesPerFile, 700)), SplitResult::success);
+  ASSERT_GT(PartsIn(rig).size(), 5u);
+  ExpectBlocksShown(rig, ShownBlocks({rig.bytes.size()}));
+}
+
 // A count the run cannot trust is not taken: one for another size, or the
 // count of a UTF-16 file, whose lines are not its line feed bytes.
 TEST(SplitByLines, CountsAgainWhenTheCountGivenIsNotTheSources) {
