@@ -147,6 +147,29 @@ TEST(SplitByLines, WritesThePartsOfSplitL) {
   }
 }
 
+// A part that would have the list's name is found from the lines' count,
+// the run's or the one given, before anything is written.
+TEST(SplitByLines, APartNamedLikeTheListIsRefusedOnceTheLinesAreCounted) {
+  for (const bool given : {false, true}) {
+    SCOPED_TRACE(given ? "the count given" : "counted by the run");
+    SplitRig rig;
+    rig.OpenSource("ab\nab\nab\nab\n");
+    if (given) rig.splitter.SetLineCount(4, rig.bytes.size());
+    SplitOptions options = rig.Options(LinesPerFile, 1);
+    options.mask = rig.dir.File("src.bin.sha");
+    options.incrementer = 64;  // the fourth part is src.bin.sha256
+    options.extension.clear();
+    options.writeChecksums = true;
+
+    EXPECT_EQ(rig.Run(options), SplitResult::failure);
+
+    EXPECT_EQ(rig.window.messages, Strings{"A part of this split would be named src.bin.sha256, "
+                                           "like its checksum list. Change the mask or the "
+                                           "extension."});
+    EXPECT_EQ(NamesIn(rig.dir.Path()), Strings{"src.bin"});
+  }
+}
+
 // The reads go on through the file whatever parts they feed, so each is
 // shown as the piece of the file's grid that holds its last byte: the blocks
 // a split of the whole file into one part shows.
