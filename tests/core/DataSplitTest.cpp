@@ -219,8 +219,9 @@ TEST(SplitByLines, AStopDeletesThePartBeingWritten) {
     uint64_t stopAt;  // the Advance that asks, counted from 1
     size_t kept;      // whole parts left
   };
-  // Advances: part 1 opened, then part 2 and 3 opened inside the first
-  // piece, then before the second read (inside part 3).
+  // Advances: the first part opened, the second and third opened inside the
+  // first piece, then before the second read (inside the third part), then
+  // the fourth part opened.
   const StopCase cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}};
   for (const StopCase& c : cases) {
     SCOPED_TRACE("stop at advance " + std::to_string(c.stopAt));
