@@ -568,6 +568,9 @@ SplitOptions Options(FuzzedDataProvider& input, uint64_t size) {
   switch (input.ConsumeIntegralInRange(0, 9)) {
     case 0:
       options.mode = input.ConsumeIntegral<int32_t>();
+      // The model knows the two byte plans and modes that run nothing; parts
+      // of N lines are checked against split -l by their own tests.
+      if (options.mode == LinesPerFile) options.mode = LinesPerFile + 1;
       break;
     case 1:
     case 2:
