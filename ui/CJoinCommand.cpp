@@ -55,11 +55,19 @@ void CJoinCommand::Run() {
                      kChooseFilter, &m_window);
   choose.m_ofn.lpstrTitle = title.c_str();
   if (choose.DoModal() != IDOK) return;
-  const JoinSet set = FindJoinSet(choose.GetPathName());
+  JoinSet set = FindJoinSet(choose.GetPathName());
   const CString problem = ProblemOf(set);
   if (!problem.empty()) {
     AfxMessageBox(problem.c_str());
     return;
+  }
+  // Parts found by name that all begin with one line may be a split's that
+  // repeated its header line, or a log's that happen to: only the user knows.
+  if (set.hashes.empty()) {
+    const uint32_t header = SharedFirstLineBytes(set.parts);
+    if (header > 0 && AfxMessageBox(IDS_JOIN_STRIP_HEADER, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      set.headerBytes = header;
+    }
   }
 
   const std::wstring saveTitle = Wide(LoadResourceString(IDS_JOIN_SAVE_TITLE));
@@ -88,7 +96,11 @@ void CJoinCommand::Run() {
       break;
     case JoinOutcome::Kind::damagedPart:
       m_job.ShowError();
-      AfxMessageBox(FillIn(LoadResourceString(IDS_JOIN_DAMAGED), {outcome.name}).c_str());
+      // Without a list, only a header that went after the question does it.
+      AfxMessageBox(
+          FillIn(LoadResourceString(set.hashes.empty() ? IDS_JOIN_HEADER_GONE : IDS_JOIN_DAMAGED),
+                 {outcome.name})
+              .c_str());
       break;
     case JoinOutcome::Kind::outputIsPart:
       AfxMessageBox(IDS_JOIN_INTO_PART);
