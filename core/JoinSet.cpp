@@ -572,18 +572,25 @@ bool ReadChecksumList(const std::string& text, std::vector<std::string>* hashes,
   return ReadList(text, false, hashes, names, badLine, headerBytes);
 }
 
-uint32_t SharedFirstLineBytes(const std::vector<CString>& parts) {
-  if (parts.size() < 2) return 0;
-  std::string first;
-  if (!ReadStart(parts[0], kMaxHeaderBytes, &first)) return 0;
-  const size_t lineFeed = first.find('\n');
-  if (lineFeed == std::string::npos) return 0;
-  first.resize(lineFeed + 1);
+std::string FirstLineOf(const CString& path) {
+  std::string start;
+  if (!ReadStart(path, kMaxHeaderBytes, &start)) return {};
+  const size_t lineFeed = start.find('\n');
+  if (lineFeed == std::string::npos) return {};
+  start.resize(lineFeed + 1);
+  return start;
+}
+
+bool LaterPartsBeginWith(const std::vector<CString>& parts, const std::string& line,
+                         JobProgress& progress) {
+  progress.Begin(0);
   std::string start;
   for (size_t index = 1; index < parts.size(); ++index) {
-    if (!ReadStart(parts[index], first.size(), &start) || start != first) return 0;
+    progress.BeginCheck(index + 1, parts.size(), NameOf(parts[index]));
+    if (!progress.Advance(0)) return false;
+    if (!ReadStart(parts[index], line.size(), &start) || start != line) return false;
   }
-  return static_cast<uint32_t>(first.size());
+  return true;
 }
 
 JoinSet FindJoinSet(const CString& chosenPath) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CString.h"
+#include "JobProgress.h"
 
 struct JoinSet {
   // Full paths of the parts, in the order they are joined.
@@ -98,10 +99,17 @@ bool ReadChecksumList(const std::string& text, std::vector<std::string>* hashes,
                       std::vector<CString>* names, uint64_t* badLine = nullptr,
                       uint32_t* headerBytes = nullptr);
 
-// The length of part 1's first line, its line feed included, when every
-// part begins with exactly those bytes: a set that a split repeating its
-// header line wrote. 0 when there are fewer than two parts, part 1 has no
-// line feed in its first kMaxHeaderBytes, a part begins otherwise or cannot
-// be opened or read (the join itself then says why). It reads that many
-// bytes of each part and stops at the first that differs.
-uint32_t SharedFirstLineBytes(const std::vector<CString>& parts);
+// Whether a set found by name is one that a split repeating its header line
+// wrote: part 1's first line, its line feed included, and every later part
+// beginning with exactly those bytes.
+// The file's first line with its line feed, when there is one in its first
+// kMaxHeaderBytes; empty otherwise, or when it cannot be opened or read.
+std::string FirstLineOf(const CString& path);
+// Whether every part after the first begins with exactly line. It reads that
+// many bytes of each and stops at the first that differs or cannot be opened
+// or read (the join itself then says why). Thousands of parts take a while
+// to open (about 0.9 s for 5,000 under Wine), so it runs as a job: progress
+// hears Begin(0) and each part it opens as BeginCheck with an Advance(0),
+// whose stop ends it (false).
+bool LaterPartsBeginWith(const std::vector<CString>& parts, const std::string& line,
+                         JobProgress& progress);

@@ -63,10 +63,20 @@ void CJoinCommand::Run() {
   }
   // Parts found by name that all begin with one line may be a split's that
   // repeated its header line, or a log's that happen to: only the user knows.
-  if (set.hashes.empty()) {
-    const uint32_t header = SharedFirstLineBytes(set.parts);
-    if (header > 0 && AfxMessageBox(IDS_JOIN_STRIP_HEADER, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      set.headerBytes = header;
+  // Part 1 is looked at here; the others, maybe thousands, in a job.
+  const std::string firstLine =
+      set.hashes.empty() && set.parts.size() > 1 ? FirstLineOf(set.parts.front()) : std::string();
+  if (!firstLine.empty()) {
+    bool alike = false;
+    m_job.Prepare(CLongJob::Kind::join, set.defaultName);
+    // Cancelled: nothing more.
+    if (!m_job.Run([&](JobProgress& progress) {
+          alike = LaterPartsBeginWith(set.parts, firstLine, progress);
+        })) {
+      return;
+    }
+    if (alike && AfxMessageBox(IDS_JOIN_STRIP_HEADER, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      set.headerBytes = static_cast<uint32_t>(firstLine.size());
     }
   }
 

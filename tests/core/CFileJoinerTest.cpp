@@ -739,7 +739,10 @@ struct HeaderRig {
     if (byList) return FindJoinSet(list);
     CFile::Remove(list.c_str());
     JoinSet set = FindJoinSet(Part(1));
-    set.headerBytes = SharedFirstLineBytes(set.parts);
+    const std::string line = FirstLineOf(set.parts.front());
+    RecordingProgress progress;
+    EXPECT_TRUE(LaterPartsBeginWith(set.parts, line, progress));
+    set.headerBytes = static_cast<uint32_t>(line.size());
     return set;
   }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JoinSet.h"
+#include "RecordingRunner.h"
 #include "TestFiles.h"
 
 namespace {
@@ -218,7 +219,16 @@ TEST(JoinSetByList, TheHeaderCommentComesWithTheSet) {
   EXPECT_EQ(FindJoinSet(rig.dir.File("x_1.txt")).headerBytes, 0u) << "found by name";
 }
 
-// Whether every part begins with part 1's first line, and how long it is.
+// The length of the first line every part begins with, as the join by name
+// finds it before it asks; 0 for none.
+uint32_t SharedFirstLine(const std::vector<CString>& parts) {
+  const std::string line = FirstLineOf(parts.front());
+  RecordingProgress progress;
+  return !line.empty() && LaterPartsBeginWith(parts, line, progress)
+             ? static_cast<uint32_t>(line.size())
+             : 0;
+}
+
 TEST(SharedFirstLine, IsFoundOnlyWhenEveryPartBeginsWithIt) {
   const std::string longest = std::string(65535, 'h') + "\n";
   struct Case {
@@ -232,7 +242,6 @@ TEST(SharedFirstLine, IsFoundOnlyWhenEveryPartBeginsWithIt) {
       {"a part of the header alone", {"id\n1\n", "id\n"}, 3},
       {"an empty first line", {"\n1\n", "\n2\n"}, 1},
       {"the longest", {longest + "1\n", longest + "2\n"}, 65536},
-      {"one part", {"id\n1\n"}, 0},
       {"the last part differs", {"id,name\n1\n", "id,name\n2\n", "id,nams\n3\n"}, 0},
       {"a part shorter than the line", {"id,name\n1\n", "id,na"}, 0},
       {"a longer line that begins alike", {"id\n1\n", "idx\n2\n"}, 0},
@@ -248,7 +257,26 @@ TEST(SharedFirstLine, IsFoundOnlyWhenEveryPartBeginsWithIt) {
       const std::string name = "p_" + std::to_string(k + 1);
       paths.push_back(c.parts[k] == "(missing)" ? rig.dir.File(name) : rig.Make(name, c.parts[k]));
     }
-    EXPECT_EQ(SharedFirstLineBytes(paths), c.bytes);
+    EXPECT_EQ(SharedFirstLine(paths), c.bytes);
+  }
+}
+
+// It runs as a job: each part after the first said as it is opened, and a
+// stop ends it.
+TEST(SharedFirstLine, SaysEachPartAndStopsWhenAsked) {
+  JoinSetRig rig;
+  const std::vector<CString> paths = {rig.Make("p_1", "id\n1\n"), rig.Make("p_2", "id\n2\n"),
+                                      rig.Make("p_3", "id\n3\n")};
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    RecordingProgress progress;
+    if (stop) progress.stopAtCall = 1;
+
+    EXPECT_EQ(LaterPartsBeginWith(paths, "id\n", progress), !stop);
+
+    const Strings steps = {"begin 0", "check 2 of 3: p_2", "advance 0", "check 3 of 3: p_3",
+                           "advance 0"};
+    EXPECT_EQ(progress.log, Strings(steps.begin(), steps.begin() + (stop ? 3 : 5)));
   }
 }
 

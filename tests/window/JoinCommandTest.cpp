@@ -304,24 +304,37 @@ const HeaderCase kHeaders[] = {
     {"ByNameAPartChangedAfterTheQuestion", false, true, IDYES, true},
 };
 
+// big.csv.001, .002, .003, each beginning with the header line "id,name"
+// (big.csv.003 with another line unless allAlike), and a list of them that
+// says so.
+struct HeaderParts {
+  std::string source;  // the header once, and the parts' rows
+  std::string stored;  // the parts as they are, one after another
+  std::string list;
+};
+
+HeaderParts WriteHeaderParts(const TempDir& dir, bool allAlike) {
+  const std::string header = "id,name\n";
+  HeaderParts parts{header, "",
+                    "# header: 8 bytes repeated at the start of every part after the first\n"};
+  for (uint32_t k = 1; k <= 3; ++k) {
+    const std::string rows = Letters(3000 * k, k) + "\n" + Letters(70, k + 9) + "\n";
+    const std::string part = (k == 3 && !allAlike ? "id,nams\n" : header) + rows;
+    const std::string name = "big.csv.00" + std::to_string(k);
+    WriteBytes(dir.File(name), part);
+    parts.source += rows;
+    parts.stored += part;
+    parts.list += Sha256Hex(part) + "  " + name + "\n";
+  }
+  return parts;
+}
+
 class JoinHeaderTest : public JoinCommandTest, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(JoinHeaderTest, TakesTheHeaderOffAsTheListOrTheUserSays) {
   const HeaderCase& c = GetParam();
-  const std::string header = "id,name\n";
-  std::string source = header, stored,
-              list = "# header: 8 bytes repeated at the start of every part after the first\n";
-  std::vector<std::string> names;
-  for (uint32_t k = 1; k <= 3; ++k) {
-    const std::string rows = Letters(3000 * k, k) + "\n" + Letters(70, k + 9) + "\n";
-    const std::string part = (k == 3 && !c.allAlike ? "id,nams\n" : header) + rows;
-    names.push_back("big.csv.00" + std::to_string(k));
-    WriteBytes(dir.File(names.back()), part);
-    source += rows;
-    stored += part;
-    list += Sha256Hex(part) + "  " + names.back() + "\n";
-  }
-  if (c.list) WriteBytes(dir.File("big.csv.sha256"), list);
+  const HeaderParts parts = WriteHeaderParts(dir, c.allAlike);
+  if (c.list) WriteBytes(dir.File("big.csv.sha256"), parts.list);
   const std::string output = other.File("joined.csv");
   std::vector<CaughtBox> endings;
   script.Then([&] {
@@ -358,12 +371,58 @@ TEST_P(JoinHeaderTest, TakesTheHeaderOffAsTheListOrTheUserSays) {
       "Joined 3 parts into " + output + "." + (c.list ? " Every part matched its checksum." : ""),
       IDI_INFORMATION);
   const bool takenOff = c.list || c.answer == IDYES;
-  EXPECT_TRUE(ReadBytes(output) == (takenOff ? source : stored))
+  EXPECT_TRUE(ReadBytes(output) == (takenOff ? parts.source : parts.stored))
       << (takenOff ? "not the source" : "not the parts as they are");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, JoinHeaderTest, ::testing::ValuesIn(kHeaders),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Opening thousands of parts for their first line takes a while, so it runs
+// as a job: its window shows the part it is at, and Cancel there ends the
+// command before the question. The open of the last part is held to keep
+// the job there.
+TEST_F(JoinCommandTest, TheFirstLinesAreCheckedAsAJobThatCanBeCancelled) {
+  WriteHeaderParts(dir, true);
+  opens.emplace(dir.File("big.csv.003"));
+  ASSERT_TRUE(opens->Patched()) << "the opens of the part cannot be held";
+  const std::string expectedStep = "Checking part 3 of 3: big.csv.003";
+  std::string caption, step;
+  bool cancelHandled = false;
+  size_t seen = 0;
+  script.Then([&] {
+    ShowOwnFile();
+    watcher.Start([&] {
+      HWND progress = AwaitHeldWindow(*opens);
+      if (progress == nullptr) return;
+      HWND stepBox = ::GetDlgItem(progress, IDC_PROGRESS_STEP);
+      WaitFor([&] { return TextOf(stepBox) == expectedStep; }, std::chrono::milliseconds(10000));
+      caption = TextOf(progress);
+      step = TextOf(stepBox);
+      HWND cancel = ::GetDlgItem(progress, IDCANCEL);
+      const MessageHandled press(cancel, BM_CLICK, 0);
+      ::PostMessageW(cancel, BM_CLICK, 0, 0);
+      cancelHandled = press.Await();
+      opens->Release();
+    });
+    boxes.AnswerNext([this](const CaughtBox& box) {
+      HWND dialog = box.hWnd;
+      RunSoon([this, dialog] { Choose(dialog, dir.File("big.csv.002")); });
+    });
+    Click(IDC_JOIN);
+    watcher.Finish();
+    seen = boxes.Boxes().size();
+    ExpectViewUnchanged();
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(60));
+  EXPECT_EQ(caption, "Joining Files");
+  EXPECT_EQ(step, expectedStep);
+  EXPECT_TRUE(cancelHandled) << "the press never reached Cancel";
+  EXPECT_FALSE(opens->GaveUp());
+  EXPECT_EQ(seen, 1u) << "a question or a dialog after Cancel";
+  EXPECT_EQ(NamesIn(other.Path()), std::vector<std::string>{"shown.txt"});
+}
 
 // A split through the window, with checksums, joined again by a part.
 TEST_F(JoinCommandTest, APlainSplitJoinsBackToItsSource) {
