@@ -259,8 +259,8 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
       vanished = index;
       break;
     }
-    // The header, checked before the part is hashed: a part without it is
-    // named as damaged, not as the first one missing.
+    // A later part begins with part 1's header, which the join leaves out;
+    // its hash still covers it, as the list has the parts as stored.
     uint32_t stripped = 0;
     if (index > 0 && headerBytes > 0) {
       if (!progress.Advance(done)) return Ended(JoinOutcome::Kind::cancelled);
@@ -357,7 +357,7 @@ JoinOutcome CFileJoiner::Join(const JoinSet& set, const CString& outputPath, Job
     throw std::invalid_argument("a join set needs one checksum per part, or none");
   }
   if (set.headerBytes > kMaxHeaderBytes) {
-    throw std::invalid_argument("a join set's header is at most kMaxHeaderBytes long");
+    throw std::invalid_argument("a join set's header is at most 65,536 bytes long");
   }
   // Unless the work gets to run.
   JoinOutcome outcome = Ended(JoinOutcome::Kind::cancelled);

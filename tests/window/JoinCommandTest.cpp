@@ -193,6 +193,18 @@ class JoinCommandTest : public ViewerTest {
     }
     return progress;
   }
+  // Once the job is held and its window shows expectedStep: the window's
+  // caption and step line, and the window (null when it never came).
+  HWND AwaitHeldStep(CallHold& hold, const std::string& expectedStep, std::string* caption,
+                     std::string* step) const {
+    HWND progress = AwaitHeldWindow(hold);
+    if (progress == nullptr) return nullptr;
+    HWND stepBox = ::GetDlgItem(progress, IDC_PROGRESS_STEP);
+    WaitFor([&] { return TextOf(stepBox) == expectedStep; }, std::chrono::milliseconds(10000));
+    *caption = TextOf(progress);
+    *step = TextOf(stepBox);
+    return progress;
+  }
 
   TempDir other;  // where the joined files go
   std::string whole;
@@ -393,12 +405,8 @@ TEST_F(JoinCommandTest, TheFirstLinesAreCheckedAsAJobThatCanBeCancelled) {
   script.Then([&] {
     ShowOwnFile();
     watcher.Start([&] {
-      HWND progress = AwaitHeldWindow(*opens);
+      HWND progress = AwaitHeldStep(*opens, expectedStep, &caption, &step);
       if (progress == nullptr) return;
-      HWND stepBox = ::GetDlgItem(progress, IDC_PROGRESS_STEP);
-      WaitFor([&] { return TextOf(stepBox) == expectedStep; }, std::chrono::milliseconds(10000));
-      caption = TextOf(progress);
-      step = TextOf(stepBox);
       HWND cancel = ::GetDlgItem(progress, IDCANCEL);
       const MessageHandled press(cancel, BM_CLICK, 0);
       ::PostMessageW(cancel, BM_CLICK, 0, 0);
@@ -750,12 +758,7 @@ TEST_F(JoinCommandTest, ManyPartsSayWhichOneIsCheckedBeforeTheCopy) {
   script.Then([&] {
     ShowOwnFile();
     watcher.Start([&] {
-      HWND progress = AwaitHeldWindow(*opens);
-      if (progress == nullptr) return;
-      HWND stepBox = ::GetDlgItem(progress, IDC_PROGRESS_STEP);
-      WaitFor([&] { return TextOf(stepBox) == expectedStep; }, std::chrono::milliseconds(10000));
-      caption = TextOf(progress);
-      step = TextOf(stepBox);
+      AwaitHeldStep(*opens, expectedStep, &caption, &step);
       opens->Release();
     });
     endings = Join(dir.File("File_1.txt"), output);
