@@ -238,8 +238,8 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
   size_t started = 0;    // parts handed to the hashing
   size_t confirmed = 0;  // of those, the first ones known to match
   std::optional<size_t> vanished;
-  // Part 1's first headerBytes bytes, as copied, and the first part found
-  // not to begin with them (or part 1, when its first line is not as long).
+  // The first part's first headerBytes bytes, as copied, and the first part found
+  // not to begin with them (or the first part, when its first line is not as long).
   std::string header;
   std::optional<size_t> headerless;
   for (size_t index = 0; index < count; ++index) {
@@ -259,7 +259,7 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
       vanished = index;
       break;
     }
-    // A later part begins with part 1's header, which the join leaves out;
+    // A later part begins with the first part's header, which the join leaves out;
     // its hash still covers it, as the list has the parts as stored.
     uint32_t stripped = 0;
     if (index > 0 && headerBytes > 0) {

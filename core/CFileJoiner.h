@@ -56,11 +56,11 @@ class CFileJoiner {
   //   join order, or else the first part missing. A part found wrong ends
   //   the copy at the next part's start. A stop that comes once every part
   //   is copied and checked is too late;
-  // - with a header (set.headerBytes), part 1's first line must be that
+  // - with a header (set.headerBytes), the first part's first line must be that
   //   long and every later part must begin with those very bytes, which the
   //   copy leaves out (the total and the bytes done count what is written);
-  //   a part that does not is damagedPart, unless a part before it is: part
-  //   1, or the first later part found without it, and the copy ends there.
+  //   a part that does not is damagedPart, unless a part before it is: the
+  //   first part, or the first later part found without it, and the copy ends there.
   //   The checksums are of the parts as stored, the header included, and
   //   are worked out on the job's own thread.
   // File errors (a part that is held or cannot be read, an output that is

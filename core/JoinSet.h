@@ -100,7 +100,7 @@ bool ReadChecksumList(const std::string& text, std::vector<std::string>* hashes,
                       uint32_t* headerBytes = nullptr);
 
 // Whether a set found by name is one that a split repeating its header line
-// wrote: part 1's first line, its line feed included, and every later part
+// wrote: the first part's first line, its line feed included, and every later part
 // beginning with exactly those bytes.
 // The file's first line with its line feed, when there is one in its first
 // kMaxHeaderBytes; empty otherwise, or when it cannot be opened or read.

@@ -63,7 +63,7 @@ void CJoinCommand::Run() {
   }
   // Parts found by name that all begin with one line may be a split's that
   // repeated its header line, or a log's that happen to: only the user knows.
-  // Part 1 is looked at here; the others, maybe thousands, in a job.
+  // The first part is looked at here; the others, maybe thousands, in a job.
   const std::string firstLine =
       set.hashes.empty() && set.parts.size() > 1 ? FirstLineOf(set.parts.front()) : std::string();
   if (!firstLine.empty()) {

@@ -686,7 +686,7 @@ TEST(Joiner, ManyPartsAreCheckedInsideTheJob) {
 }
 
 // A source of CSV rows split as a split that repeats its header line writes
-// it: part 1 the source's first rows, header included, and every later part
+// it: the first part holds the source's first rows, header included, and every later part
 // the header and the next rows, as big.csv.001, big.csv.002, ... The list
 // beside them says so and has the digests of the parts as stored.
 struct HeaderRig {
@@ -754,7 +754,7 @@ TEST(Joiner, TakesTheHeaderOffThePartsAfterTheFirst) {
     std::vector<size_t> rows;
   };
   const Case cases[] = {
-      // Part 2 crosses the copy's pieces; the last holds the header alone.
+      // The second part crosses the copy's pieces; the last holds the header alone.
       {"a CSV header", "id,name,comment\n", {3, 4000, 2, 0}},
       {"CRLF", "id;name\r\n", {1, 1, 1}},
       {"an empty first line", "\n", {2, 3}},
@@ -823,9 +823,9 @@ TEST(Joiner, APartWithoutTheHeaderIsDamaged) {
          rig.WriteList(rig.header.size());
        },
        true, "big.csv.002"},
-      {"part 1's first line longer than said",
+      {"the first part's first line longer than said",
        [](HeaderRig& rig) { rig.WriteList(rig.header.size() - 1); }, true, "big.csv.001"},
-      {"part 1's first line shorter than said",
+      {"the first part's first line shorter than said",
        [](HeaderRig& rig) { rig.WriteList(rig.header.size() + 1); }, true, "big.csv.001"},
       {"a byte past the header", [](HeaderRig& rig) { WriteBytesAt(rig.Part(2), 900, "#"); }, true,
        "big.csv.002"},
