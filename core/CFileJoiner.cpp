@@ -54,7 +54,10 @@ std::optional<JoinOutcome> CheckParts(const JoinSet& set, JobProgress& progress,
       throw error;
     }
     identities->push_back(part.FileIdentity());
-    *total += part.GetLength();
+    // The total is what the join writes: the parts after the first without
+    // their header.
+    const uint64_t length = part.GetLength();
+    *total += index == 0 ? length : length - std::min<uint64_t>(length, set.headerBytes);
   }
   return std::nullopt;
 }
@@ -146,6 +149,73 @@ class TemporaryOutput {
   bool m_settled = false;
 };
 
+// The parts' digests. Beside the copy through PartHasher; but where the join
+// takes a header off, on the copy's own thread: a part without its header is
+// no run of the output that PartHasher could read back, and its digest is of
+// the part as stored.
+class PartDigests {
+ public:
+  PartDigests(size_t count, CFile& output, bool onTheCopysThread,
+              const std::function<void()>& beforeEachHash) {
+    if (onTheCopysThread) {
+      m_hash.emplace();
+      return;
+    }
+    m_hasher.emplace(count, kHashBacklog);
+    m_hasher->ReadBackFrom(output);
+    if (beforeEachHash) m_hasher->BeforeEachPiece(beforeEachHash);
+  }
+
+  void StartPart(const CString& path) {
+    if (m_hasher) {
+      m_hasher->StartPart(path);
+    } else if (m_started++ > 0) {
+      m_digests.push_back(m_hash->Finish());
+    }
+  }
+  void Feed(const char* data, uint32_t count) {
+    if (m_hasher) {
+      m_hasher->Feed(data, count);
+    } else {
+      m_hash->Update(data, count);
+    }
+  }
+  // Whether the part's digest is known already; never waits.
+  bool DigestOf(size_t index, Sha256::Digest* digest) {
+    if (m_hasher) return m_hasher->DigestOf(index, digest);
+    if (index >= m_digests.size()) return false;
+    *digest = m_digests[index];
+    return true;
+  }
+  // See PartHasher::Finish.
+  template <typename KeepGoing>
+  bool Finish(KeepGoing keepGoing) {
+    if (m_hasher) return m_hasher->Finish(keepGoing);
+    if (m_started > m_digests.size()) m_digests.push_back(m_hash->Finish());
+    return keepGoing();
+  }
+  const std::vector<Sha256::Digest>& Digests() const {
+    return m_hasher ? m_hasher->Digests() : m_digests;
+  }
+
+ private:
+  std::optional<PartHasher> m_hasher;
+  std::optional<Sha256> m_hash;
+  std::vector<Sha256::Digest> m_digests;
+  size_t m_started = 0;
+};
+
+// Reads until buffer holds count bytes or the part ends; how many it holds.
+uint32_t ReadUpTo(CFile& part, char* buffer, uint32_t count) {
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t got = part.Read(buffer + done, count - done);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
 // The copy, each piece handed to its part's hash as it is written; then, with
 // checksums, the wait for the last hashes and the verdict: the first part in
 // join order whose bytes are not what its line says, or else the first one
@@ -155,12 +225,9 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
   const size_t count = set.parts.size();
   progress.Begin(total);
   const bool checking = !set.hashes.empty();
-  std::optional<PartHasher> hasher;
-  if (checking) {
-    hasher.emplace(count, kHashBacklog);
-    hasher->ReadBackFrom(output);
-    if (beforeEachHash) hasher->BeforeEachPiece(beforeEachHash);
-  }
+  const uint32_t headerBytes = set.headerBytes;
+  std::optional<PartDigests> hasher;
+  if (checking) hasher.emplace(count, output, headerBytes > 0, beforeEachHash);
   auto matches = [&](size_t index, const Sha256::Digest& digest) {
     return Sha256::Hex(digest) == set.hashes[index];
   };
@@ -171,6 +238,10 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
   size_t started = 0;    // parts handed to the hashing
   size_t confirmed = 0;  // of those, the first ones known to match
   std::optional<size_t> vanished;
+  // The first part's first headerBytes bytes, as copied, and the first part found
+  // not to begin with them (or the first part, when its first line is not as long).
+  std::string header;
+  std::optional<size_t> headerless;
   for (size_t index = 0; index < count; ++index) {
     // A part known to be wrong already: the join cannot succeed, so the
     // copy goes no further.
@@ -188,15 +259,35 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
       vanished = index;
       break;
     }
+    // A later part begins with the first part's header, which the join leaves out;
+    // its hash still covers it, as the list has the parts as stored.
+    uint32_t stripped = 0;
+    if (index > 0 && headerBytes > 0) {
+      if (!progress.Advance(done)) return Ended(JoinOutcome::Kind::cancelled);
+      stripped = ReadUpTo(part, buffer, headerBytes);
+      if (header.compare(0, std::string::npos, buffer, stripped) != 0) {
+        headerless = index;
+        break;
+      }
+    }
     if (checking) hasher->StartPart(path);
     ++started;
+    if (checking && stripped > 0) hasher->Feed(buffer, stripped);
     for (;;) {
       if (!progress.Advance(done)) return Ended(JoinOutcome::Kind::cancelled);
       const uint32_t got = part.Read(buffer, CFileJoiner::pieceSize);
       if (got == 0) break;
       output.Write(buffer, got);
       if (checking) hasher->Feed(buffer, got);
+      if (index == 0 && header.size() < headerBytes) {
+        header.append(buffer, std::min<size_t>(got, headerBytes - header.size()));
+      }
       done += got;
+    }
+    if (index == 0 && headerBytes > 0 &&
+        (header.size() != headerBytes || header.find('\n') != headerBytes - 1)) {
+      headerless = index;
+      break;
     }
   }
   if (checking) {
@@ -209,6 +300,7 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
       }
     }
   }
+  if (headerless) return Ended(JoinOutcome::Kind::damagedPart, set.parts[*headerless]);
   if (vanished) return Ended(JoinOutcome::Kind::missingPart, set.parts[*vanished]);
   JoinOutcome outcome = Ended(JoinOutcome::Kind::joined);
   outcome.parts = count;
@@ -263,6 +355,9 @@ CFileJoiner::CFileJoiner(std::function<void()> beforeEachHash)
 JoinOutcome CFileJoiner::Join(const JoinSet& set, const CString& outputPath, JobRunner& runner) {
   if (!set.hashes.empty() && set.hashes.size() != set.parts.size()) {
     throw std::invalid_argument("a join set needs one checksum per part, or none");
+  }
+  if (set.headerBytes > kMaxHeaderBytes) {
+    throw std::invalid_argument("a join set's header is at most 65,536 bytes long");
   }
   // Unless the work gets to run.
   JoinOutcome outcome = Ended(JoinOutcome::Kind::cancelled);

@@ -31,7 +31,7 @@ class CFileJoiner {
   CFileJoiner() = default;
   // beforeEachHash is called on a hashing thread before each piece of a part
   // is hashed, so that a test can hold the hashing (it must return once the
-  // test lets it, also after a stop).
+  // test lets it, also after a stop); not for a set with a header.
   explicit CFileJoiner(std::function<void()> beforeEachHash);
 
   // Joins the set's parts into the file at outputPath. Everything but the
@@ -55,7 +55,14 @@ class CFileJoiner {
   //   bytes do not match its line is damagedPart: the first such part in
   //   join order, or else the first part missing. A part found wrong ends
   //   the copy at the next part's start. A stop that comes once every part
-  //   is copied and checked is too late.
+  //   is copied and checked is too late;
+  // - with a header (set.headerBytes), the first part's first line must be that
+  //   long and every later part must begin with those very bytes, which the
+  //   copy leaves out (the total and the bytes done count what is written);
+  //   a part that does not is damagedPart, unless a part before it is: the
+  //   first part, or the first later part found without it, and the copy ends there.
+  //   The checksums are of the parts as stored, the header included, and
+  //   are worked out on the job's own thread.
   // File errors (a part that is held or cannot be read, an output that is
   // held, read-only or cannot be written, the temporary file or the final
   // rename refused) are thrown as CFileException, naming the file, once the

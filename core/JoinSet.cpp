@@ -41,22 +41,23 @@ Place PlaceOf(const CString& path) { return {FolderOrRoot(path), NameOf(path)}; 
 
 CString InFolder(const Place& where, const CString& name) { return ::InFolder(where.folder, name); }
 
-// The file's first kMaxListBytes; *cut when it goes on past them. False when
-// it cannot be opened or read.
-bool ReadListText(const CString& path, std::string* text, bool* cut) {
+// Up to count bytes from the start of the file (fewer when it is shorter);
+// *more, when given, says whether it goes on past them. False when it cannot
+// be opened or read.
+bool ReadStart(const CString& path, uint64_t count, std::string* bytes, bool* more = nullptr) {
   CFile file;
   if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite)) return false;
   try {
     const uint64_t length = file.GetLength();
-    *cut = length > kMaxListBytes;
-    text->assign(static_cast<size_t>(std::min(length, kMaxListBytes)), '\0');
+    if (more) *more = length > count;
+    bytes->assign(static_cast<size_t>(std::min(length, count)), '\0');
     size_t done = 0;
-    while (done < text->size()) {
-      const uint32_t count = file.Read(&(*text)[done], static_cast<uint32_t>(text->size() - done));
-      if (count == 0) break;
-      done += count;
+    while (done < bytes->size()) {
+      const uint32_t got = file.Read(&(*bytes)[done], static_cast<uint32_t>(bytes->size() - done));
+      if (got == 0) break;
+      done += got;
     }
-    text->resize(done);
+    bytes->resize(done);
   } catch (const CFileException&) {
     return false;
   }
@@ -81,6 +82,22 @@ void ForEachLine(const std::string& text, const std::function<bool(const std::st
 bool IsSkipped(const std::string& line) {
   if (!line.empty() && line[0] == '#') return true;
   return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// The N of a header comment, or 0 for any other line: only the form a split
+// writes counts, so that a comment of someone's own is never taken for one.
+uint32_t HeaderCommentBytes(const std::string& line) {
+  static const std::string start = "# header: ",
+                           end = " bytes repeated at the start of every part after the first";
+  if (line.size() <= start.size() + end.size() || line.compare(0, start.size(), start) != 0 ||
+      line.compare(line.size() - end.size(), end.size(), end) != 0) {
+    return 0;
+  }
+  const std::string digits = line.substr(start.size(), line.size() - start.size() - end.size());
+  // Past six digits it is out of range whatever they say.
+  if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), IsDigit)) return 0;
+  const unsigned long value = std::stoul(digits);
+  return value <= kMaxHeaderBytes ? static_cast<uint32_t>(value) : 0;
 }
 
 // sha256sum's escapes in a name on a line that starts with a backslash.
@@ -151,7 +168,7 @@ bool ReadListLine(std::string line, std::string* hash, std::string* name) {
 
 // ReadChecksumList, for text that may be cut short (the rest unread).
 bool ReadList(const std::string& text, bool cut, std::vector<std::string>* hashes,
-              std::vector<CString>* names, uint64_t* badLine) {
+              std::vector<CString>* names, uint64_t* badLine, uint32_t* headerBytes) {
   std::vector<std::string> readHashes;
   std::vector<CString> readNames;
   std::unordered_set<CString> foldedNames;
@@ -161,9 +178,15 @@ bool ReadList(const std::string& text, bool cut, std::vector<std::string>* hashe
       !cut ? text : (lastEnd == std::string::npos ? std::string() : text.substr(0, lastEnd + 1));
   uint64_t number = 0;
   bool readable = true;
+  uint32_t header = 0;
   ForEachLine(whole, [&](const std::string& line) {
     ++number;
-    if (IsSkipped(line)) return true;
+    if (IsSkipped(line)) {
+      const uint32_t said = HeaderCommentBytes(line);
+      readable = said == 0 || header == 0 || said == header;
+      if (said != 0) header = said;
+      return readable;
+    }
     std::string hash, name;
     // A split names each part once; a list that repeats one is not a split's.
     readable = ReadListLine(line, &hash, &name) && foldedNames.insert(FoldedName(name)).second;
@@ -184,6 +207,7 @@ bool ReadList(const std::string& text, bool cut, std::vector<std::string>* hashe
   }
   *hashes = std::move(readHashes);
   *names = std::move(readNames);
+  if (headerBytes) *headerBytes = header;
   return true;
 }
 
@@ -214,14 +238,16 @@ struct ListFile {
   std::vector<std::string> hashes;
   std::vector<CString> names;
   uint64_t badLine = 1;  // a list that cannot be opened fails at its first line
+  uint32_t headerBytes = 0;
   std::string text;
 };
 
 ListFile ReadListFile(const CString& path) {
   ListFile list;
   bool cut = false;
-  if (!ReadListText(path, &list.text, &cut)) return list;
-  list.readable = ReadList(list.text, cut, &list.hashes, &list.names, &list.badLine);
+  if (!ReadStart(path, kMaxListBytes, &list.text, &cut)) return list;
+  list.readable =
+      ReadList(list.text, cut, &list.hashes, &list.names, &list.badLine, &list.headerBytes);
   return list;
 }
 
@@ -256,6 +282,7 @@ JoinSet SetFromList(const CString& listPath, const Place& where, ListFile list) 
   for (const CString& name : list.names) set.parts.push_back(InFolder(where, name));
   set.hashes = std::move(list.hashes);
   set.listPath = listPath;
+  set.headerBytes = list.headerBytes;
   set.folder = where.folder;
   set.defaultName = WithoutListEnding(NameOf(listPath));
   // A list named just ".sha256" names no file: offer what the first part's
@@ -541,8 +568,29 @@ JoinSet SetByName(const CString& chosenPath, const Place& where, std::vector<CSt
 }  // namespace
 
 bool ReadChecksumList(const std::string& text, std::vector<std::string>* hashes,
-                      std::vector<CString>* names, uint64_t* badLine) {
-  return ReadList(text, false, hashes, names, badLine);
+                      std::vector<CString>* names, uint64_t* badLine, uint32_t* headerBytes) {
+  return ReadList(text, false, hashes, names, badLine, headerBytes);
+}
+
+std::string FirstLineOf(const CString& path) {
+  std::string start;
+  if (!ReadStart(path, kMaxHeaderBytes, &start)) return {};
+  const size_t lineFeed = start.find('\n');
+  if (lineFeed == std::string::npos) return {};
+  start.resize(lineFeed + 1);
+  return start;
+}
+
+bool LaterPartsBeginWith(const std::vector<CString>& parts, const std::string& line,
+                         JobProgress& progress) {
+  progress.Begin(0);
+  std::string start;
+  for (size_t index = 1; index < parts.size(); ++index) {
+    progress.BeginCheck(index + 1, parts.size(), NameOf(parts[index]));
+    if (!progress.Advance(0)) return false;
+    if (!ReadStart(parts[index], line.size(), &start) || start != line) return false;
+  }
+  return true;
 }
 
 JoinSet FindJoinSet(const CString& chosenPath) {

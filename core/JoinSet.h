@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CString.h"
+#include "JobProgress.h"
 
 struct JoinSet {
   // Full paths of the parts, in the order they are joined.
@@ -16,6 +17,12 @@ struct JoinSet {
   std::vector<std::string> hashes;
   // The checksum list the set comes from (full path), or empty.
   CString listPath;
+  // The length in bytes, its line feed included, of the header line that
+  // every part after the first begins with and that the join takes off
+  // them (the first part keeps it: it is the source's start); 0 for none.
+  // A list gives it by its header comment (see ReadChecksumList); a set
+  // found by name gets it when the user says so.
+  uint32_t headerBytes = 0;
   // The folder the parts are in (full path, no final separator but for a root).
   CString folder;
   // The joined file's name (no folder) as the save dialog offers it.
@@ -68,6 +75,9 @@ struct JoinSet {
 //   is the problem onlyPart.
 JoinSet FindJoinSet(const CString& chosenPath);
 
+// The longest header line a split repeats, its line feed included.
+constexpr uint32_t kMaxHeaderBytes = 65536;
+
 // Reads a list as sha256sum writes it: "HEX  NAME" and "HEX *NAME" lines,
 // or "SHA256 (NAME) = HEX" (its --tag form), hex in either case, each with a
 // leading backslash when the name holds sha256sum's escapes (\\, \n, \r).
@@ -79,5 +89,27 @@ JoinSet FindJoinSet(const CString& chosenPath);
 // outside its folder. Text with no entry is no list. On false nothing is
 // filled and *badLine (when given) is the first line, from 1, that cannot be
 // read (for a list with no entry, the one after its last).
+// A comment line, anywhere, of exactly the form
+//   # header: N bytes repeated at the start of every part after the first
+// (N in decimal, 1 to kMaxHeaderBytes) gives *headerBytes (when given; 0
+// without one); any other comment, an N out of range included, is passed
+// over as sha256sum passes it. Two such lines that differ make the list one
+// that cannot be read, at the second: no join could be right for both.
 bool ReadChecksumList(const std::string& text, std::vector<std::string>* hashes,
-                      std::vector<CString>* names, uint64_t* badLine = nullptr);
+                      std::vector<CString>* names, uint64_t* badLine = nullptr,
+                      uint32_t* headerBytes = nullptr);
+
+// Whether a set found by name is one that a split repeating its header line
+// wrote: the first part's first line, its line feed included, and every later part
+// beginning with exactly those bytes.
+// The file's first line with its line feed, when there is one in its first
+// kMaxHeaderBytes; empty otherwise, or when it cannot be opened or read.
+std::string FirstLineOf(const CString& path);
+// Whether every part after the first begins with exactly line. It reads that
+// many bytes of each and stops at the first that differs or cannot be opened
+// or read (the join itself then says why). Thousands of parts take a while
+// to open (about 0.9 s for 5,000 under Wine), so it runs as a job: progress
+// hears Begin(0) and each part it opens as BeginCheck with an Advance(0),
+// whose stop ends it (false).
+bool LaterPartsBeginWith(const std::vector<CString>& parts, const std::string& line,
+                         JobProgress& progress);

@@ -238,4 +238,7 @@
 #define IDS_PLAN_LINES_COUNTING 216
 #define IDS_CHOOSE_FOLDER_TITLE 217
 
+// The join of parts that repeat their header line.
+#define IDS_JOIN_HEADER_GONE 240
+
 #endif

@@ -55,11 +55,29 @@ void CJoinCommand::Run() {
                      kChooseFilter, &m_window);
   choose.m_ofn.lpstrTitle = title.c_str();
   if (choose.DoModal() != IDOK) return;
-  const JoinSet set = FindJoinSet(choose.GetPathName());
+  JoinSet set = FindJoinSet(choose.GetPathName());
   const CString problem = ProblemOf(set);
   if (!problem.empty()) {
     AfxMessageBox(problem.c_str());
     return;
+  }
+  // Parts found by name that all begin with one line may be a split's that
+  // repeated its header line, or a log's that happen to: only the user knows.
+  // The first part is looked at here; the others, maybe thousands, in a job.
+  const std::string firstLine =
+      set.hashes.empty() && set.parts.size() > 1 ? FirstLineOf(set.parts.front()) : std::string();
+  if (!firstLine.empty()) {
+    bool alike = false;
+    m_job.Prepare(CLongJob::Kind::join, set.defaultName);
+    // Cancelled: nothing more.
+    if (!m_job.Run([&](JobProgress& progress) {
+          alike = LaterPartsBeginWith(set.parts, firstLine, progress);
+        })) {
+      return;
+    }
+    if (alike && AfxMessageBox(IDS_JOIN_STRIP_HEADER, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      set.headerBytes = static_cast<uint32_t>(firstLine.size());
+    }
   }
 
   const std::wstring saveTitle = Wide(LoadResourceString(IDS_JOIN_SAVE_TITLE));
@@ -88,7 +106,11 @@ void CJoinCommand::Run() {
       break;
     case JoinOutcome::Kind::damagedPart:
       m_job.ShowError();
-      AfxMessageBox(FillIn(LoadResourceString(IDS_JOIN_DAMAGED), {outcome.name}).c_str());
+      // Without a list, only a header that went after the question does it.
+      AfxMessageBox(
+          FillIn(LoadResourceString(set.hashes.empty() ? IDS_JOIN_HEADER_GONE : IDS_JOIN_DAMAGED),
+                 {outcome.name})
+              .c_str());
       break;
     case JoinOutcome::Kind::outputIsPart:
       AfxMessageBox(IDS_JOIN_INTO_PART);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -681,6 +682,223 @@ TEST(Joiner, ManyPartsAreCheckedInsideTheJob) {
       EXPECT_EQ(steps[1501], "begin 1500");
       EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source);
     }
+  }
+}
+
+// A source of CSV rows split as a split that repeats its header line writes
+// it: the first part holds the source's first rows, header included, and every later part
+// the header and the next rows, as big.csv.001, big.csv.002, ... The list
+// beside them says so and has the digests of the parts as stored.
+struct HeaderRig {
+  TempDir dir;
+  std::string header;
+  std::string source;
+  Strings names;
+  std::vector<uint64_t> starts;  // where each part's rows begin in the source, and the end
+  std::string list;
+  JoinRunner runner;
+
+  HeaderRig(const std::string& headerLine, const std::vector<size_t>& rows) : header(headerLine) {
+    source = header;
+    std::vector<std::string> bodies;
+    size_t row = 0;
+    for (size_t count : rows) {
+      std::string body;
+      for (size_t k = 0; k < count; ++k, ++row) {
+        body += std::to_string(row) + ",name " + std::to_string(row * 7) +
+                std::string(60 + row % 37, 'x') + "\n";
+      }
+      bodies.push_back(body);
+    }
+    for (size_t k = 0; k < bodies.size(); ++k) {
+      names.push_back("big.csv.00" + std::to_string(k + 1));
+      starts.push_back(k == 0 ? 0 : source.size());
+      WriteBytes(dir.File(names.back()), header + bodies[k]);
+      source += bodies[k];
+    }
+    starts.push_back(source.size());
+    list = dir.File("big.csv.sha256");
+    WriteList(header.size());
+  }
+
+  // The list of the parts as they are now, saying that header bytes repeat.
+  void WriteList(size_t said) const {
+    std::string text = "# header: " + std::to_string(said) +
+                       " bytes repeated at the start of every part after the first\n";
+    for (const std::string& name : names) {
+      text += HexOf(ReadBytes(dir.File(name))) + "  " + name + "\n";
+    }
+    WriteBytes(list, text);
+  }
+
+  std::string Part(size_t k) const { return dir.File(names[k - 1]); }
+  std::string Output() const { return dir.File("joined.csv"); }
+
+  // By the list, or by name with the question answered Yes.
+  JoinSet Set(bool byList) const {
+    if (byList) return FindJoinSet(list);
+    CFile::Remove(list.c_str());
+    JoinSet set = FindJoinSet(Part(1));
+    const std::string line = FirstLineOf(set.parts.front());
+    RecordingProgress progress;
+    EXPECT_TRUE(LaterPartsBeginWith(set.parts, line, progress));
+    set.headerBytes = static_cast<uint32_t>(line.size());
+    return set;
+  }
+};
+
+TEST(Joiner, TakesTheHeaderOffThePartsAfterTheFirst) {
+  struct Case {
+    const char* what;
+    std::string header;
+    std::vector<size_t> rows;
+  };
+  const Case cases[] = {
+      // The second part crosses the copy's pieces; the last holds the header alone.
+      {"a CSV header", "id,name,comment\n", {3, 4000, 2, 0}},
+      {"CRLF", "id;name\r\n", {1, 1, 1}},
+      {"an empty first line", "\n", {2, 3}},
+      {"the longest header", std::string(65535, 'h') + "\n", {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    for (const bool byList : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (byList ? ", by list" : ", by name"));
+      HeaderRig rig(c.header, c.rows);
+      const JoinSet set = rig.Set(byList);
+      ASSERT_EQ(set.headerBytes, c.header.size());
+      ASSERT_EQ(set.hashes.size(), byList ? c.rows.size() : 0u);
+
+      const JoinOutcome outcome = CFileJoiner().Join(set, rig.Output(), rig.runner);
+
+      EXPECT_EQ(outcome.kind, Kind::joined);
+      EXPECT_EQ(outcome.parts, c.rows.size());
+      EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source) << "not the source";
+      for (size_t k = 2; k <= c.rows.size(); ++k) {
+        EXPECT_EQ(ReadBytes(rig.Part(k)).compare(0, c.header.size(), c.header), 0) << "a part";
+      }
+      // The bar counts what is written: within each part's rows, up to the source's size.
+      const std::vector<std::string>& log = rig.runner.progress.log;
+      EXPECT_NE(std::find(log.begin(), log.end(), "begin " + std::to_string(rig.source.size())),
+                log.end());
+      uint64_t last = 0;
+      size_t part = 0;
+      for (const std::string& entry : log) {
+        if (entry.compare(0, 5, "part ") == 0) part = std::stoul(entry.substr(5));
+        if (entry.compare(0, 8, "advance ") != 0 || part == 0) continue;
+        last = std::stoull(entry.substr(8));
+        EXPECT_GE(last, rig.starts[part - 1]) << entry << " in part " << part;
+        EXPECT_LE(last, rig.starts[part]) << entry << " in part " << part;
+      }
+      EXPECT_EQ(last, rig.source.size());
+    }
+  }
+}
+
+// A part that does not begin as the header says is damaged, even where its
+// checksum matches (the list written again from the parts as spoiled), and
+// nothing written is left.
+TEST(Joiner, APartWithoutTheHeaderIsDamaged) {
+  struct Case {
+    const char* what;
+    void (*spoil)(HeaderRig& rig);
+    bool byList;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"a later part's first line differs",
+       [](HeaderRig& rig) {
+         WriteBytesAt(rig.Part(3), 3, "N");
+         rig.WriteList(rig.header.size());
+       },
+       true, "big.csv.003"},
+      {"a later part shorter than the header",
+       [](HeaderRig& rig) {
+         WriteBytes(rig.Part(2), rig.header.substr(0, 5));
+         rig.WriteList(rig.header.size());
+       },
+       true, "big.csv.002"},
+      {"a later part without it",
+       [](HeaderRig& rig) {
+         WriteBytes(rig.Part(2), ReadBytes(rig.Part(2)).substr(rig.header.size()));
+         rig.WriteList(rig.header.size());
+       },
+       true, "big.csv.002"},
+      {"the first part's first line longer than said",
+       [](HeaderRig& rig) { rig.WriteList(rig.header.size() - 1); }, true, "big.csv.001"},
+      {"the first part's first line shorter than said",
+       [](HeaderRig& rig) { rig.WriteList(rig.header.size() + 1); }, true, "big.csv.001"},
+      {"a byte past the header", [](HeaderRig& rig) { WriteBytesAt(rig.Part(2), 900, "#"); }, true,
+       "big.csv.002"},
+      // The first wrong part in join order, whatever is wrong with it.
+      {"a damaged part before one without the header",
+       [](HeaderRig& rig) {
+         WriteBytesAt(rig.Part(3), 0, "X");
+         rig.WriteList(rig.header.size());
+         WriteBytesAt(rig.Part(2), 900, "#");
+       },
+       true, "big.csv.002"},
+      {"by name, a part changed after the question",
+       [](HeaderRig& rig) { WriteBytesAt(rig.Part(3), 0, "X"); }, false, "big.csv.003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeaderRig rig("id,name,comment\n", {3, 4000, 2, 5});
+    // By name the question comes first, and the part changes after it.
+    std::optional<JoinSet> set;
+    if (!c.byList) set = rig.Set(false);
+    c.spoil(rig);
+    if (c.byList) set = rig.Set(true);
+    const Strings namesBefore = NamesIn(rig.dir.Path());
+
+    const JoinOutcome outcome = CFileJoiner().Join(*set, rig.Output(), rig.runner);
+
+    EXPECT_EQ(outcome.kind, Kind::damagedPart);
+    EXPECT_EQ(outcome.name, c.named);
+    EXPECT_EQ(NamesIn(rig.dir.Path()), namesBefore) << "something written was left";
+  }
+}
+
+// Names like the source's with a number of fixed width (7-Zip's and HJSplit's
+// big.log.001, or a mask's digits, File_001.txt) are found by that rule, in
+// a folder of their own too, and join back to the source.
+TEST(Joiner, JoinsNamesAfterTheSourceAndPaddedNumbers) {
+  struct Case {
+    const char* what;
+    std::string stem, ending;
+    size_t width, count;
+    bool ownFolder;
+    std::string offered;
+  };
+  const Case cases[] = {
+      {"after the source", "big.log.", "", 3, 3, false, "big.log"},
+      {"after the source, in a folder of their own", "big.log.", "", 3, 12, true, "big.log"},
+      {"three digits", "File_", ".txt", 3, 12, false, "File.txt"},
+      {"three digits in a folder of their own", "File_", ".txt", 3, 12, true, "File.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string folder = c.ownFolder ? dir.File("parts") : dir.Path();
+    if (c.ownFolder) MakeFolders(folder);
+    const std::string source = PatternBytes(c.count * 1000 - 300, 11);
+    std::vector<std::string> parts;
+    for (size_t k = 1; k <= c.count; ++k) {
+      std::string number = std::to_string(k);
+      number.insert(0, c.width - number.size(), '0');
+      parts.push_back(folder + PathSeparator() + c.stem + number + c.ending);
+      WriteBytes(parts.back(), source.substr((k - 1) * 1000, 1000));
+    }
+    // A file of the same stem that is no part stays out.
+    WriteBytes(folder + PathSeparator() + c.stem + "1" + c.ending, "another split's");
+
+    const JoinSet set = FindJoinSet(parts[c.count / 2]);
+    ASSERT_EQ(Strings(set.parts.begin(), set.parts.end()), parts);
+    EXPECT_EQ(set.defaultName, c.offered);
+    JoinRunner runner;
+    const JoinOutcome outcome = CFileJoiner().Join(set, dir.File("joined"), runner);
+
+    EXPECT_EQ(outcome.kind, Kind::joined);
+    EXPECT_TRUE(ReadBytes(dir.File("joined")) == source);
   }
 }
 

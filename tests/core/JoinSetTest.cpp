@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JoinSet.h"
+#include "RecordingRunner.h"
 #include "TestFiles.h"
 
 namespace {
@@ -139,6 +140,143 @@ TEST(ChecksumList, NamesTheFirstLineItCannotRead) {
     EXPECT_EQ(badLine, c.line);
     EXPECT_EQ(hashes, Strings{"kept"});
     EXPECT_EQ(names, Strings{"kept"});
+  }
+}
+
+// The comment a split writes when it repeats the source's header line: only
+// its exact form counts, anywhere among the comments; anything else is a
+// comment like any other.
+TEST(ChecksumList, ReadsTheHeaderComment) {
+  const std::string entry = kHashA + "  File_1.txt\n";
+  auto said = [](const std::string& n) {
+    return "# header: " + n + " bytes repeated at the start of every part after the first\n";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    uint32_t header;
+  };
+  const Case cases[] = {
+      {"none", entry, 0},
+      {"the first line", said("42") + entry, 42},
+      {"after a mark and a comment of one's own, CRLF",
+       "\xEF\xBB\xBF# parts of big.csv\r\n" + said("42").insert(said("42").size() - 1, "\r") +
+           entry,
+       42},
+      {"after the entries", entry + said("42"), 42},
+      {"one byte", said("1") + entry, 1},
+      {"the longest", said("65536") + entry, 65536},
+      {"twice alike", said("42") + said("42") + entry, 42},
+      {"zero is none", said("0") + entry, 0},
+      {"one past the longest is none", said("65537") + entry, 0},
+      {"seven digits are none", said("0000042") + entry, 0},
+      {"a sign", said("+42") + entry, 0},
+      {"not a number", said("4x2") + entry, 0},
+      {"two blanks", said(" 42") + entry, 0},
+      {"no number", said("") + entry, 0},
+      {"cut short", "# header: 42 bytes\n" + entry, 0},
+      {"a full stop after it", said("42").insert(said("42").size() - 1, ".") + entry, 0},
+      {"another case",
+       "# Header: 42 bytes repeated at the start of every part after the first\n" + entry, 0},
+      {"no blank after the mark",
+       "#header: 42 bytes repeated at the start of every part after the first\n" + entry, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> hashes;
+    std::vector<CString> names;
+    uint32_t header = 7;
+    ASSERT_TRUE(ReadChecksumList(c.text, &hashes, &names, nullptr, &header));
+    EXPECT_EQ(header, c.header);
+    EXPECT_EQ(names, Strings{"File_1.txt"});
+  }
+
+  // Two that differ: no join could be right for both.
+  uint64_t badLine = 0;
+  std::vector<std::string> hashes;
+  std::vector<CString> names;
+  EXPECT_FALSE(ReadChecksumList(said("42") + entry + said("43"), &hashes, &names, &badLine));
+  EXPECT_EQ(badLine, 3u);
+}
+
+// The header comes with the set whichever way its list is reached.
+TEST(JoinSetByList, TheHeaderCommentComesWithTheSet) {
+  JoinSetRig rig;
+  rig.MakeAll({"big.csv.001", "big.csv.002"});
+  const std::string list = rig.Make(
+      "big.csv.sha256", "# header: 12 bytes repeated at the start of every part after the first\n" +
+                            kHashA + "  big.csv.001\n" + kHashB + "  big.csv.002\n");
+
+  for (const std::string& chosen : {list, rig.dir.File("big.csv.002")}) {
+    SCOPED_TRACE(chosen);
+    const JoinSet set = FindJoinSet(chosen);
+
+    EXPECT_EQ(set.problem, Problem::none);
+    EXPECT_EQ(set.parts, rig.Paths({"big.csv.001", "big.csv.002"}));
+    EXPECT_EQ(set.headerBytes, 12u);
+  }
+  rig.MakeAll({"x_1.txt", "x_2.txt"});
+  EXPECT_EQ(FindJoinSet(rig.dir.File("x_1.txt")).headerBytes, 0u) << "found by name";
+}
+
+// The length of the first line every part begins with, as the join by name
+// finds it before it asks; 0 for none.
+uint32_t SharedFirstLine(const std::vector<CString>& parts) {
+  const std::string line = FirstLineOf(parts.front());
+  RecordingProgress progress;
+  return !line.empty() && LaterPartsBeginWith(parts, line, progress)
+             ? static_cast<uint32_t>(line.size())
+             : 0;
+}
+
+TEST(SharedFirstLine, IsFoundOnlyWhenEveryPartBeginsWithIt) {
+  const std::string longest = std::string(65535, 'h') + "\n";
+  struct Case {
+    const char* what;
+    Strings parts;  // contents; "(missing)" for none
+    uint32_t bytes;
+  };
+  const Case cases[] = {
+      {"a CSV's header", {"id,name\n1,a\n", "id,name\n2,b\n", "id,name\n3,c"}, 8},
+      {"CRLF", {"id\r\n1\r\n", "id\r\n2\r\n"}, 4},
+      {"a part of the header alone", {"id\n1\n", "id\n"}, 3},
+      {"an empty first line", {"\n1\n", "\n2\n"}, 1},
+      {"the longest", {longest + "1\n", longest + "2\n"}, 65536},
+      {"the last part differs", {"id,name\n1\n", "id,name\n2\n", "id,nams\n3\n"}, 0},
+      {"a part shorter than the line", {"id,name\n1\n", "id,na"}, 0},
+      {"a longer line that begins alike", {"id\n1\n", "idx\n2\n"}, 0},
+      {"no line feed", {"abc", "abc"}, 0},
+      {"a first line too long", {"h" + longest + "1\n", "h" + longest + "2\n"}, 0},
+      {"a part missing", {"id\n1\n", "(missing)", "id\n3\n"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JoinSetRig rig;
+    std::vector<CString> paths;
+    for (size_t k = 0; k < c.parts.size(); ++k) {
+      const std::string name = "p_" + std::to_string(k + 1);
+      paths.push_back(c.parts[k] == "(missing)" ? rig.dir.File(name) : rig.Make(name, c.parts[k]));
+    }
+    EXPECT_EQ(SharedFirstLine(paths), c.bytes);
+  }
+}
+
+// It runs as a job: each part after the first said as it is opened, and a
+// stop ends it.
+TEST(SharedFirstLine, SaysEachPartAndStopsWhenAsked) {
+  JoinSetRig rig;
+  const std::vector<CString> paths = {rig.Make("p_1", "id\n1\n"), rig.Make("p_2", "id\n2\n"),
+                                      rig.Make("p_3", "id\n3\n")};
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    RecordingProgress progress;
+    if (stop) progress.stopAtCall = 1;
+
+    EXPECT_EQ(LaterPartsBeginWith(paths, "id\n", progress), !stop);
+
+    const Strings steps = {"begin 0", "check 2 of 3: p_2", "advance 0", "check 3 of 3: p_3",
+                           "advance 0"};
+    EXPECT_EQ(progress.log, Strings(steps.begin(), steps.begin() + (stop ? 3 : 5)));
   }
 }
 

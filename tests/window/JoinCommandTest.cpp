@@ -7,6 +7,7 @@
 // After windows.h, which it needs.
 #include <commdlg.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,14 +99,26 @@ class JoinCommandTest : public ViewerTest {
 
   // Presses "Join Files", picks chosen in the first dialog and saves as
   // output in the second, answering Yes when it asks to replace the file;
-  // returns the boxes that came after the dialogs.
+  // returns the boxes that came after the dialogs. With question (IDYES or
+  // IDNO), a question comes between the dialogs and is answered so, after
+  // onQuestion; it is kept in asked.
   std::vector<CaughtBox> Join(const std::string& chosen, const std::string& output,
-                              bool replaces = false) {
+                              bool replaces = false, int question = 0,
+                              std::function<void()> onQuestion = nullptr) {
     const size_t start = boxes.Boxes().size();
     boxes.AnswerNext([chosen](const CaughtBox& box) {
       HWND dialog = box.hWnd;
       RunSoon([dialog, chosen] { Choose(dialog, chosen); });
     });
+    if (question != 0) {
+      boxes.AnswerNext([this, question, onQuestion](const CaughtBox& box) {
+        asked = box;
+        askedYesNo = ::GetDlgItem(box.hWnd, IDYES) && ::GetDlgItem(box.hWnd, IDNO) &&
+                     !::GetDlgItem(box.hWnd, IDOK) && !::GetDlgItem(box.hWnd, IDCANCEL);
+        if (onQuestion) onQuestion();
+        BoxCatcher::Press(box.hWnd, question);
+      });
+    }
     boxes.AnswerNext([this, output](const CaughtBox& box) {
       HWND dialog = box.hWnd;
       RunSoon([this, dialog, output] {
@@ -126,20 +139,21 @@ class JoinCommandTest : public ViewerTest {
     Click(IDC_JOIN);
 
     const std::vector<CaughtBox>& all = boxes.Boxes();
-    const size_t dialogs = replaces ? 3 : 2;
+    const size_t save = start + (question != 0 ? 2 : 1);
+    const size_t dialogs = save - start + (replaces ? 2 : 1);
     EXPECT_GE(all.size(), start + dialogs) << "a dialog did not come";
     if (all.size() < start + dialogs) return {};
     EXPECT_EQ(all[start].caption, "Join Files");
     EXPECT_EQ(all[start].owner, viewer.m_hWnd);
-    EXPECT_EQ(all[start + 1].caption, "Save Joined File As");
-    EXPECT_EQ(all[start + 1].owner, viewer.m_hWnd);
+    EXPECT_EQ(all[save].caption, "Save Joined File As");
+    EXPECT_EQ(all[save].owner, viewer.m_hWnd);
     if (replaces) {
-      EXPECT_EQ(all[start + 2].owner, all[start + 1].hWnd) << "not the save dialog's";
+      EXPECT_EQ(all[save + 1].owner, all[save].hWnd) << "not the save dialog's";
     }
     // The save dialog, active again once its question has gone, is no ending.
     std::vector<CaughtBox> endings;
     for (size_t i = start + dialogs; i < all.size(); ++i) {
-      if (all[i].hWnd != all[start + 1].hWnd) endings.push_back(all[i]);
+      if (all[i].hWnd != all[save].hWnd) endings.push_back(all[i]);
     }
     return endings;
   }
@@ -179,9 +193,23 @@ class JoinCommandTest : public ViewerTest {
     }
     return progress;
   }
+  // Once the job is held and its window shows expectedStep: the window's
+  // caption and step line, and the window (null when it never came).
+  HWND AwaitHeldStep(CallHold& hold, const std::string& expectedStep, std::string* caption,
+                     std::string* step) const {
+    HWND progress = AwaitHeldWindow(hold);
+    if (progress == nullptr) return nullptr;
+    HWND stepBox = ::GetDlgItem(progress, IDC_PROGRESS_STEP);
+    WaitFor([&] { return TextOf(stepBox) == expectedStep; }, std::chrono::milliseconds(10000));
+    *caption = TextOf(progress);
+    *step = TextOf(stepBox);
+    return progress;
+  }
 
   TempDir other;  // where the joined files go
   std::string whole;
+  std::optional<CaughtBox> asked;  // the join by name's question, when it came
+  bool askedYesNo = false;         // with Yes and No as its only buttons
   std::string offeredName, offeredFolder;
   ViewerFields before;
   HWND window = nullptr;
@@ -267,6 +295,142 @@ TEST_P(JoinRunTest, JoinsThePartsAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(Sets, JoinRunTest, ::testing::ValuesIn(kJoins),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Parts that repeat the source's header line: by their list it comes off
+// without a word; by name the join asks first, and does as answered.
+struct HeaderCase {
+  const char* name;
+  bool list;           // beside them, saying so
+  bool allAlike;       // else big.csv.003 begins with another line
+  int answer;          // to the question; 0: none comes
+  bool spoilOnAnswer;  // big.csv.003 loses its header while the question is up
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.name; }
+
+const HeaderCase kHeaders[] = {
+    {"ByTheListWithoutAQuestion", true, true, 0, false},
+    {"ByNameYesTakesItOff", false, true, IDYES, false},
+    {"ByNameNoJoinsThePartsAsTheyAre", false, true, IDNO, false},
+    {"ByNameNoQuestionWhenAPartBeginsOtherwise", false, false, 0, false},
+    {"ByNameAPartChangedAfterTheQuestion", false, true, IDYES, true},
+};
+
+// big.csv.001, .002, .003, each beginning with the header line "id,name"
+// (big.csv.003 with another line unless allAlike), and a list of them that
+// says so.
+struct HeaderParts {
+  std::string source;  // the header once, and the parts' rows
+  std::string stored;  // the parts as they are, one after another
+  std::string list;
+};
+
+HeaderParts WriteHeaderParts(const TempDir& dir, bool allAlike) {
+  const std::string header = "id,name\n";
+  HeaderParts parts{header, "",
+                    "# header: 8 bytes repeated at the start of every part after the first\n"};
+  for (uint32_t k = 1; k <= 3; ++k) {
+    const std::string rows = Letters(3000 * k, k) + "\n" + Letters(70, k + 9) + "\n";
+    const std::string part = (k == 3 && !allAlike ? "id,nams\n" : header) + rows;
+    const std::string name = "big.csv.00" + std::to_string(k);
+    WriteBytes(dir.File(name), part);
+    parts.source += rows;
+    parts.stored += part;
+    parts.list += Sha256Hex(part) + "  " + name + "\n";
+  }
+  return parts;
+}
+
+class JoinHeaderTest : public JoinCommandTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(JoinHeaderTest, TakesTheHeaderOffAsTheListOrTheUserSays) {
+  const HeaderCase& c = GetParam();
+  const HeaderParts parts = WriteHeaderParts(dir, c.allAlike);
+  if (c.list) WriteBytes(dir.File("big.csv.sha256"), parts.list);
+  const std::string output = other.File("joined.csv");
+  std::vector<CaughtBox> endings;
+  script.Then([&] {
+    ShowOwnFile();
+    endings =
+        Join(dir.File(c.list ? "big.csv.sha256" : "big.csv.002"), output, false, c.answer, [&] {
+          if (c.spoilOnAnswer) WriteBytesAt(dir.File("big.csv.003"), 0, "I");
+        });
+    ExpectViewUnchanged();
+    Close();
+  });
+  Run();
+  EXPECT_EQ(offeredName, "big.csv");
+  if (c.answer != 0) {
+    ASSERT_TRUE(asked.has_value());
+    ExpectBox(*asked,
+              "Every part begins with the same first line, as a split that repeats its header "
+              "line writes it. Take it off the parts after the first?",
+              IDI_QUESTION);
+    EXPECT_TRUE(askedYesNo) << "not Yes and No";
+  }
+  ASSERT_EQ(endings.size(), 1u);
+  if (c.spoilOnAnswer) {
+    ExpectBox(endings[0],
+              "Cannot join: big.csv.003 no longer begins with the same first line as the first "
+              "part.",
+              IDI_EXCLAMATION);
+    EXPECT_FALSE(FileExists(output)) << "an output was left";
+    EXPECT_EQ(NamesIn(other.Path()), std::vector<std::string>{"shown.txt"});
+    return;
+  }
+  ExpectBox(
+      endings[0],
+      "Joined 3 parts into " + output + "." + (c.list ? " Every part matched its checksum." : ""),
+      IDI_INFORMATION);
+  const bool takenOff = c.list || c.answer == IDYES;
+  EXPECT_TRUE(ReadBytes(output) == (takenOff ? parts.source : parts.stored))
+      << (takenOff ? "not the source" : "not the parts as they are");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, JoinHeaderTest, ::testing::ValuesIn(kHeaders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Opening thousands of parts for their first line takes a while, so it runs
+// as a job: its window shows the part it is at, and Cancel there ends the
+// command before the question. The open of the last part is held to keep
+// the job there.
+TEST_F(JoinCommandTest, TheFirstLinesAreCheckedAsAJobThatCanBeCancelled) {
+  WriteHeaderParts(dir, true);
+  opens.emplace(dir.File("big.csv.003"));
+  ASSERT_TRUE(opens->Patched()) << "the opens of the part cannot be held";
+  const std::string expectedStep = "Checking part 3 of 3: big.csv.003";
+  std::string caption, step;
+  bool cancelHandled = false;
+  size_t seen = 0;
+  script.Then([&] {
+    ShowOwnFile();
+    watcher.Start([&] {
+      HWND progress = AwaitHeldStep(*opens, expectedStep, &caption, &step);
+      if (progress == nullptr) return;
+      HWND cancel = ::GetDlgItem(progress, IDCANCEL);
+      const MessageHandled press(cancel, BM_CLICK, 0);
+      ::PostMessageW(cancel, BM_CLICK, 0, 0);
+      cancelHandled = press.Await();
+      opens->Release();
+    });
+    boxes.AnswerNext([this](const CaughtBox& box) {
+      HWND dialog = box.hWnd;
+      RunSoon([this, dialog] { Choose(dialog, dir.File("big.csv.002")); });
+    });
+    Click(IDC_JOIN);
+    watcher.Finish();
+    seen = boxes.Boxes().size();
+    ExpectViewUnchanged();
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(60));
+  EXPECT_EQ(caption, "Joining Files");
+  EXPECT_EQ(step, expectedStep);
+  EXPECT_TRUE(cancelHandled) << "the press never reached Cancel";
+  EXPECT_FALSE(opens->GaveUp());
+  EXPECT_EQ(seen, 1u) << "a question or a dialog after Cancel";
+  EXPECT_EQ(NamesIn(other.Path()), std::vector<std::string>{"shown.txt"});
+}
 
 // A split through the window, with checksums, joined again by a part.
 TEST_F(JoinCommandTest, APlainSplitJoinsBackToItsSource) {
@@ -594,12 +758,7 @@ TEST_F(JoinCommandTest, ManyPartsSayWhichOneIsCheckedBeforeTheCopy) {
   script.Then([&] {
     ShowOwnFile();
     watcher.Start([&] {
-      HWND progress = AwaitHeldWindow(*opens);
-      if (progress == nullptr) return;
-      HWND stepBox = ::GetDlgItem(progress, IDC_PROGRESS_STEP);
-      WaitFor([&] { return TextOf(stepBox) == expectedStep; }, std::chrono::milliseconds(10000));
-      caption = TextOf(progress);
-      step = TextOf(stepBox);
+      AwaitHeldStep(*opens, expectedStep, &caption, &step);
       opens->Release();
     });
     endings = Join(dir.File("File_1.txt"), output);
