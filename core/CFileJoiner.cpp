@@ -149,62 +149,6 @@ class TemporaryOutput {
   bool m_settled = false;
 };
 
-// The parts' digests. Beside the copy through PartHasher; but where the join
-// takes a header off, on the copy's own thread: a part without its header is
-// no run of the output that PartHasher could read back, and its digest is of
-// the part as stored.
-class PartDigests {
- public:
-  PartDigests(size_t count, CFile& output, bool onTheCopysThread,
-              const std::function<void()>& beforeEachHash) {
-    if (onTheCopysThread) {
-      m_hash.emplace();
-      return;
-    }
-    m_hasher.emplace(count, kHashBacklog);
-    m_hasher->ReadBackFrom(output);
-    if (beforeEachHash) m_hasher->BeforeEachPiece(beforeEachHash);
-  }
-
-  void StartPart(const CString& path) {
-    if (m_hasher) {
-      m_hasher->StartPart(path);
-    } else if (m_started++ > 0) {
-      m_digests.push_back(m_hash->Finish());
-    }
-  }
-  void Feed(const char* data, uint32_t count) {
-    if (m_hasher) {
-      m_hasher->Feed(data, count);
-    } else {
-      m_hash->Update(data, count);
-    }
-  }
-  // Whether the part's digest is known already; never waits.
-  bool DigestOf(size_t index, Sha256::Digest* digest) {
-    if (m_hasher) return m_hasher->DigestOf(index, digest);
-    if (index >= m_digests.size()) return false;
-    *digest = m_digests[index];
-    return true;
-  }
-  // See PartHasher::Finish.
-  template <typename KeepGoing>
-  bool Finish(KeepGoing keepGoing) {
-    if (m_hasher) return m_hasher->Finish(keepGoing);
-    if (m_started > m_digests.size()) m_digests.push_back(m_hash->Finish());
-    return keepGoing();
-  }
-  const std::vector<Sha256::Digest>& Digests() const {
-    return m_hasher ? m_hasher->Digests() : m_digests;
-  }
-
- private:
-  std::optional<PartHasher> m_hasher;
-  std::optional<Sha256> m_hash;
-  std::vector<Sha256::Digest> m_digests;
-  size_t m_started = 0;
-};
-
 // Reads until buffer holds count bytes or the part ends; how many it holds.
 uint32_t ReadUpTo(CFile& part, char* buffer, uint32_t count) {
   uint32_t done = 0;
@@ -226,8 +170,12 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
   progress.Begin(total);
   const bool checking = !set.hashes.empty();
   const uint32_t headerBytes = set.headerBytes;
-  std::optional<PartDigests> hasher;
-  if (checking) hasher.emplace(count, output, headerBytes > 0, beforeEachHash);
+  std::optional<PartHasher> hasher;
+  if (checking) {
+    hasher.emplace(count, kHashBacklog);
+    hasher->ReadBackFrom(output);
+    if (beforeEachHash) hasher->BeforeEachPiece(beforeEachHash);
+  }
   auto matches = [&](size_t index, const Sha256::Digest& digest) {
     return Sha256::Hex(digest) == set.hashes[index];
   };
@@ -270,9 +218,9 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
         break;
       }
     }
-    if (checking) hasher->StartPart(path);
+    // The digest is of the part as stored, the header it leaves out included.
+    if (checking) hasher->StartPart(path, std::string(buffer, stripped));
     ++started;
-    if (checking && stripped > 0) hasher->Feed(buffer, stripped);
     for (;;) {
       if (!progress.Advance(done)) return Ended(JoinOutcome::Kind::cancelled);
       const uint32_t got = part.Read(buffer, CFileJoiner::pieceSize);

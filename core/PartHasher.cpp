@@ -37,7 +37,7 @@ bool PartHasher::DigestOf(size_t index, Sha256::Digest* digest) {
   return true;
 }
 
-void PartHasher::StartPart(const CString& path) {
+void PartHasher::StartPart(const CString& path, std::string hashedFirst) {
   {
     CLockScope hold(m_lock);
     EndLastPart();
@@ -46,6 +46,7 @@ void PartHasher::StartPart(const CString& path) {
         m_readBack && !m_parts.empty() ? m_parts.back()->offset + m_parts.back()->fed : 0;
     m_parts.push_back(std::make_unique<Part>());
     m_parts.back()->path = path;
+    m_parts.back()->hashedFirst = std::move(hashedFirst);
     m_parts.back()->offset = offset;
     m_digests.emplace_back();
   }
@@ -168,6 +169,7 @@ void PartHasher::Hash(size_t index) {
     CLockScope hold(m_lock);
     part = m_parts[index].get();
   }
+  hash.Update(part->hashedFirst.data(), part->hashedFirst.size());
   for (;;) {
     Piece piece;
     {

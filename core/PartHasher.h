@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CFile.h"
@@ -47,7 +48,9 @@ class PartHasher {
   // included), until the next StartPart or Finish. Its bytes are written to
   // the file at path (full), which is closed before either; with
   // ReadBackFrom, to the writer's file, before either.
-  void StartPart(const CString& path);
+  // hashedFirst: bytes its hash begins with that are not in the file (the
+  // header a join leaves out); they move no place read back.
+  void StartPart(const CString& path, std::string hashedFirst = std::string());
   // A copy of the piece goes to the part's hash, unless the backlog is full:
   // then this piece and the rest of the part are read back from its file.
   void Feed(const char* data, uint32_t count);
@@ -82,6 +85,7 @@ class PartHasher {
   };
   struct Part {
     CString path;
+    std::string hashedFirst;
     std::deque<Piece> pieces;
     uint64_t offset = 0;   // where its bytes start in the file it is read back from
     uint64_t fed = 0;      // bytes of the part so far

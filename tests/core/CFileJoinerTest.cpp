@@ -858,6 +858,38 @@ TEST(Joiner, APartWithoutTheHeaderIsDamaged) {
   }
 }
 
+// With the hashing held, parts past the hashing's backlog are read back from
+// the join's own output, where a part lacks the header its digest begins
+// with: the digests must still be of the parts as stored, and a damaged byte
+// in a part read back is still found.
+TEST(Joiner, HeaderPartsReadBackForTheirChecksumsAreCheckedAsStored) {
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "a byte damaged in a part read back" : "whole");
+    // About 9 MiB a part: more than the backlog of pieces the hashing keeps.
+    HeaderRig rig("id,name,comment\n", {3, 90000, 90000, 2});
+    if (damaged) WriteBytesAt(rig.Part(3), 5000000, "#");
+    const JoinSet set = rig.Set(true);
+    HashHold hold;
+    // Let go once every byte is copied: by then the later parts spilled.
+    rig.runner.progress.stopWhen = [&](uint64_t done) {
+      if (done == rig.source.size()) hold.Release();
+      return false;
+    };
+
+    const JoinOutcome outcome = CFileJoiner(hold.Hook()).Join(set, rig.Output(), rig.runner);
+
+    hold.Release();
+    EXPECT_FALSE(hold.GaveUp());
+    if (damaged) {
+      EXPECT_EQ(outcome.kind, Kind::damagedPart);
+      EXPECT_EQ(outcome.name, "big.csv.003");
+    } else {
+      EXPECT_EQ(outcome.kind, Kind::joined);
+      EXPECT_TRUE(ReadBytes(rig.Output()) == rig.source) << "not the source";
+    }
+  }
+}
+
 // Names like the source's with a number of fixed width (7-Zip's and HJSplit's
 // big.log.001, or a mask's digits, File_001.txt) are found by that rule, in
 // a folder of their own too, and join back to the source.
