@@ -367,7 +367,7 @@ TEST_F(SplitCommandTest, TheLineUnderTheButtonsTellsOfTheLastSplitUntilTheNextOp
     Split({Typed(IDC_MAXSIZE, "10000"), Typed(IDC_MASK, "sub\\part"), Clicked(IDOK)});
     lines.push_back(Text(IDC_STATUS));
     // Refused: its size is 0.
-    Split({Clicked(IDOK)});
+    Split({Clicked(IDC_DEFAULTS), Clicked(IDOK)});
     lines.push_back(Text(IDC_STATUS));
     Split({Typed(IDC_MAXSIZE, "-1"), Clicked(IDOK)});
     lines.push_back(Text(IDC_STATUS));
@@ -388,18 +388,23 @@ TEST_F(SplitCommandTest, TheLineUnderTheButtonsTellsOfTheLastSplitUntilTheNextOp
             std::vector<std::string>{"You must have 1 or more bytes to split a file."});
 }
 
-TEST_F(SplitCommandTest, EverySplitStartsFromTheDefaults) {
-  SplitView second{};
+// Split keeps what the boxes held, numbers included; Cancel keeps nothing.
+TEST_F(SplitCommandTest, EverySplitStartsFromTheOptionsOfTheLastSplit) {
+  SplitView second{}, third{};
   script.Then([&] {
     ShowSource("source.dat", 6);
     Split({Clicked(IDC_SPECIFICCOUNT), Typed(IDC_FILECOUNT, "2"), Typed(IDC_MASK, "part"),
            Typed(IDC_EXTENSION, ".bin"), Typed(IDC_INCREMENTER, "5"), Clicked(IDOK)});
-    Split({Clicked(IDCANCEL)}, [&second](HWND dialog) { second = ViewOf(dialog); });
+    Split({Typed(IDC_MASK, "other"), Clicked(IDCANCEL)},
+          [&second](HWND dialog) { second = ViewOf(dialog); });
+    Split({Clicked(IDCANCEL)}, [&third](HWND dialog) { third = ViewOf(dialog); });
     Close();
   });
   script.Run(viewer, std::chrono::seconds(10));
   EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_EQ(second, kDefaultView);
+  const SplitView kept{1, "0", false, "2", true, "part", ".bin", "5"};
+  EXPECT_EQ(second, kept);
+  EXPECT_EQ(third, kept);
   EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"source.dat", "part5.bin", "part10.bin"}));
 }
 
