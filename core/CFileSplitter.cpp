@@ -8,8 +8,11 @@
 
 #include "CFile.h"
 #include "LineCuts.h"
+#include "LineFeedScan.h"
+#include "LineParts.h"
 #include "PartHasher.h"
 #include "PathParts.h"
+#include "ReadBuffer.h"
 
 namespace {
 
@@ -73,6 +76,11 @@ SplitPlan CFileSplitter::Plan(const SplitOptions& options, uint64_t sourceSize) 
       // leading parts are full and the last ones may hold less or nothing.
       return {count, sourceSize - (count - 1) * (sourceSize / count), std::nullopt};
     }
+    case LinesPerFile: {
+      if (options.linesPerFile < 1) return Refused(UserMessage::needOneLine);
+      if (sourceSize < 2) return Refused(UserMessage::needTwoBytes);
+      return {1, options.linesPerFile, std::nullopt};
+    }
     default:
       return {};
   }
@@ -89,28 +97,39 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
   m_deletedNumber = 0;
   m_partsWritten = 0;
   m_sourceGrew = false;
+  m_header.clear();
   // Measured once: the plan, the walks and the copy all follow this size,
   // whatever a writer does to the file meanwhile.
   m_sourceSize = reader.FileSize();
   BusyScope busy(m_owner);
   SplitPlan plan = Plan(options, m_sourceSize);
+  if (!plan.refusal && options.RepeatsHeader()) plan.refusal = ReadHeader(reader, options);
   if (plan.refusal) {
     m_owner.ShowMessage(*plan.refusal);
     return SplitResult::failure;
   }
-  // A mode that is neither kind runs nothing.
+  // A mode that is none of the kinds runs nothing.
   if (plan.count == 0) return SplitResult::failure;
   const CString list = options.writeChecksums ? ListPath(reader, options) : CString();
-  // Parts of at most a size, cut at line ends, are counted by a walk through
-  // the source; the plan's count is the least there can be. Both checks come
-  // before the walk on what the plan already knows, and after it again.
+  const bool byLines = options.mode == LinesPerFile;
+  if (byLines && LinesKnown(reader)) {
+    plan.count = std::max<uint64_t>(LineParts::PartCount(m_knownLines, options.linesPerFile), 1);
+  }
+  // Parts of at most a size cut at line ends, and parts of lines not yet
+  // counted, are counted by a walk through the source; the plan's count is
+  // the least there can be. Both checks come before the walk on what the
+  // plan already knows, and after it again.
+  const bool walk =
+      (options.atLineEnds && options.mode == EqualSize) || (byLines && !LinesKnown(reader));
   if (NamesAPartLikeTheList(options, plan.count, list)) return SplitResult::failure;
   bool asked = false;
   if (!MayWriteThatMany(options, plan.count, asked)) return SplitResult::declined;
-  if (options.atLineEnds && options.mode == EqualSize) {
+  if (walk) {
     bool counted = false;
-    runner.Run(
-        [&](JobProgress& progress) { counted = CountCuts(reader, options, plan, progress); });
+    runner.Run([&](JobProgress& progress) {
+      counted = byLines ? CountLines(reader, options, plan, progress)
+                        : CountCuts(reader, options, plan, progress);
+    });
     if (!counted) return SplitResult::declined;
     if (NamesAPartLikeTheList(options, plan.count, list)) return SplitResult::failure;
     if (!asked && !MayWriteThatMany(options, plan.count, asked)) return SplitResult::declined;
@@ -157,6 +176,34 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
   return SplitResult::success;
 }
 
+std::optional<UserMessage> CFileSplitter::ReadHeader(CBlockReader& reader,
+                                                     const SplitOptions& options) {
+  // One byte more than the longest header: a line feed there is too late.
+  const auto most = static_cast<uint32_t>(
+      std::min<uint64_t>(m_sourceSize, uint64_t{SplitOptions::maxHeaderLength} + 1));
+  CString head(most, '\0');
+  CBlockReader::SourceProbe probe(reader);
+  head.resize(probe.ReadAt(0, head.data(), most));
+  const size_t feed = head.find('\n');
+  if (feed != CString::npos && feed < SplitOptions::maxHeaderLength) {
+    head.resize(feed + 1);
+  } else if (feed != CString::npos || m_sourceSize > SplitOptions::maxHeaderLength) {
+    return UserMessage::headerTooLong;
+  }
+  // Else the source is one line without a line feed, the whole of it.
+  if (options.mode == EqualSize && options.maxFileSize <= head.size()) {
+    return UserMessage::headerFillsPart;
+  }
+  m_header = std::move(head);
+  return std::nullopt;
+}
+
+bool CFileSplitter::LinesKnown(const CBlockReader& reader) const {
+  const FileMark mark = reader.Mark();
+  return m_linesKnown && m_knownLinesSize == m_sourceSize && mark != FileMark::utf16le &&
+         mark != FileMark::utf16be;
+}
+
 bool CFileSplitter::NamesAPartLikeTheList(const SplitOptions& options, uint64_t count,
                                           const CString& list) {
   if (list.empty()) return false;
@@ -186,12 +233,18 @@ struct IdentityHash {
 };
 using IdentitySet = std::unordered_set<CFile::Identity, IdentityHash>;
 
-// The cuts of a split at line ends, in the kind its mode asks for.
+// The cuts of a split at line ends, in the kind its mode asks for. By size,
+// the parts after the first have a repeated header's bytes less room.
 LineCuts CutsFor(LineSource& source, uint64_t size, const SplitOptions& options,
-                 const SplitPlan& plan) {
-  return options.mode == EqualSize ? LineCuts(source, size, LineCuts::Kind::bounded, plan.target)
-                                   : LineCuts(source, size, LineCuts::Kind::chunks, plan.count);
+                 const SplitPlan& plan, uint64_t header) {
+  return options.mode == EqualSize
+             ? LineCuts(source, size, LineCuts::Kind::bounded, plan.target - header, plan.target)
+             : LineCuts(source, size, LineCuts::Kind::chunks, plan.count);
 }
+
+// Bytes per read of the count of a source's lines: larger than the copy's,
+// as nothing is written between them.
+constexpr uint32_t countPiece = 1024 * 1024;
 
 // Opens an output for writing without cutting it, and refuses it (closed
 // untouched) when it is one of the files in taken; else empties it and adds
@@ -223,12 +276,39 @@ bool CFileSplitter::CountCuts(CBlockReader& reader, const SplitOptions& options,
   CBlockReader::SourceProbe probe(reader);
   uint64_t end = 0;
   AskingSource source(probe, [&] { return progress.Advance(end); });
-  LineCuts cuts = CutsFor(source, size, options, plan);
+  LineCuts cuts = CutsFor(source, size, options, plan, m_header.size());
   uint64_t count = 0;
   while (!source.Stopped() && cuts.Next(&end)) ++count;
   // A stop asked for during the last read still stops: nothing is written yet.
   if (source.Stopped()) return false;
   plan.count = count;
+  return true;
+}
+
+bool CFileSplitter::CountLines(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
+                               JobProgress& progress) {
+  const uint64_t size = m_sourceSize;
+  progress.Begin(size);
+  CBlockReader::SourceProbe probe(reader);
+  std::vector<char> storage(countPiece + readAlignment);
+  char* const buffer = AlignedForReads(storage, 0);
+  uint64_t feeds = 0;
+  uint64_t walked = 0;
+  char last = '\n';
+  while (walked < size) {
+    if (!progress.Advance(walked)) return false;
+    const uint32_t got = probe.ReadAt(
+        walked, buffer, static_cast<uint32_t>(std::min<uint64_t>(countPiece, size - walked)));
+    // Cut meanwhile: the copy finds the end early and says so.
+    if (got == 0) break;
+    feeds += CountLineFeeds(buffer, got, LineUnits::bytes);
+    last = buffer[got - 1];
+    walked += got;
+  }
+  // A stop asked for during the last read still stops: nothing is written yet.
+  if (!progress.Advance(walked)) return false;
+  const uint64_t lines = feeds + (last != '\n' ? 1 : 0);
+  plan.count = std::max<uint64_t>(LineParts::PartCount(lines, options.linesPerFile), 1);
   return true;
 }
 
@@ -254,73 +334,81 @@ bool CFileSplitter::FindExisting(CBlockReader& reader, const SplitOptions& optio
   return true;
 }
 
-CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const SplitOptions& options,
-                                               const SplitPlan& plan, JobProgress& progress) {
-  const uint64_t size = m_sourceSize;
-  progress.Begin(size);
-  reader.Rewind();
-  CBlockReader::PieceRun pieces(reader);
-  CBlockReader::SourceProbe probe(reader);
-  std::optional<LineCuts> cuts;
-  if (options.atLineEnds) cuts.emplace(CutsFor(probe, size, options, plan));
-  std::optional<PartHasher> hasher;
-  if (options.writeChecksums) hasher.emplace(plan.count);
+struct CFileSplitter::PartOutput {
+  PartOutput(const SplitOptions& options, uint64_t count, const CString& header,
+             std::optional<PartHasher>& hasher, JobProgress& progress, CFile::Identity source)
+      : options(options),
+        count(count),
+        header(header),
+        hasher(hasher),
+        progress(progress),
+        taken{source} {}
+
+  const SplitOptions& options;
+  uint64_t count;  // parts in all
+  const CString& header;
+  std::optional<PartHasher>& hasher;
+  JobProgress& progress;
   // The source and every part written so far: none may be opened again as a part.
-  IdentitySet taken{reader.SourceIdentity()};
-  uint64_t copied = 0;
-  CFile output;
+  IdentitySet taken;
+  CFile file;
   CString name;
   CString path;  // of the part being written, or the last one
   uint64_t number = 0;
+
+  // Opens part k (from 1), as the progress is told, with the header at the
+  // start of every part after the first; false when it cannot be opened.
+  bool Open(uint64_t k) {
+    number = k;
+    name = options.OutputName(k);
+    progress.BeginPart(k, count, name);
+    if (!OpenOutput(file, name, taken)) return false;
+    path = file.GetFilePath();
+    if (hasher) hasher->StartPart(path);
+    if (k > 1 && !header.empty()) Write(header.data(), static_cast<uint32_t>(header.size()));
+    return true;
+  }
+  void Write(const char* data, uint32_t bytes) {
+    if (hasher) hasher->Feed(data, bytes);
+    file.Write(data, bytes);
+  }
+};
+
+CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const SplitOptions& options,
+                                               const SplitPlan& plan, JobProgress& progress) {
+  progress.Begin(m_sourceSize);
+  reader.Rewind();
+  CBlockReader::PieceRun pieces(reader);
+  std::optional<PartHasher> hasher;
+  if (options.writeChecksums) hasher.emplace(plan.count);
+  PartOutput out(options, plan.count, m_header, hasher, progress, reader.SourceIdentity());
+  uint64_t copied = 0;
   // Closes and deletes the part being written, or the last one written; no
   // checksum list is written after it.
   auto deletePart = [&](Copied why) {
     // No worker may still be reading it back.
     hasher.reset();
     // Its bytes are thrown away, so a failing close loses nothing.
-    output.Abort();
+    out.file.Abort();
     CFileException error;
-    if (!CFile::Remove(path.c_str(), &error)) throw error;
-    m_deletedPart = name;
-    m_deletedNumber = number;
+    if (!CFile::Remove(out.path.c_str(), &error)) throw error;
+    m_deletedPart = out.name;
+    m_deletedNumber = out.number;
     return why;
   };
-  for (uint64_t index = 0; index < plan.count; ++index) {
-    number = index + 1;
-    name = options.OutputName(number);
-    progress.BeginPart(number, plan.count, name);
-    if (!OpenOutput(output, name, taken)) {
+  const Copied how = options.mode == LinesPerFile
+                         ? CopyLineParts(options, plan, out, pieces, copied)
+                         : CopySizedParts(reader, options, plan, out, pieces, copied);
+  switch (how) {
+    case Copied::outputOpenFailed:
       // The message's box, once the run is over, shows the window as the run left it.
       pieces.Settle();
-      return Copied::outputOpenFailed;
-    }
-    path = output.GetFilePath();
-    if (hasher) hasher->StartPart(path);
-    pieces.StartPart();
-    // What the source has left for this part: nothing is read past its end.
-    uint64_t part = std::min(plan.target, size - copied);
-    if (cuts) {
-      uint64_t end = copied;
-      part = cuts->Next(&end) ? end - copied : 0;
-    }
-    uint64_t written = 0;
-    do {
-      // Asked once the part is open and before each read, never after its
-      // last: a stop always finds this part unfinished.
-      if (!progress.Advance(copied)) return deletePart(Copied::stopped);
-      if (part == 0) break;
-      const uint32_t count = pieces.Read(static_cast<uint32_t>(
-          std::min<uint64_t>(CBlockReader::PieceRun::pieceSize, part - written)));
-      // The plan never reads past the size measured at the start, so the
-      // end came early: a writer cut the file. This part cannot be whole.
-      if (count == 0) return deletePart(Copied::shorter);
-      if (hasher) hasher->Feed(pieces.Data(), count);
-      output.Write(pieces.Data(), count);
-      written += count;
-      copied += count;
-    } while (written < part);
-    // A thrown error closes the part in CFile's destructor instead.
-    output.Close();
+      return how;
+    case Copied::stopped:
+    case Copied::shorter:
+      return deletePart(how);
+    case Copied::all:
+      break;
   }
   if (hasher) {
     // A part is done once it is hashed too: until then a stop undoes the last.
@@ -328,11 +416,17 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
       return deletePart(Copied::stopped);
     }
     CFile list;
-    if (!OpenOutput(list, ListPath(reader, options), taken)) {
+    if (!OpenOutput(list, ListPath(reader, options), out.taken)) {
       pieces.Settle();
       return Copied::outputOpenFailed;
     }
     CString text;
+    // The join takes the header off the parts after the first by this line;
+    // sha256sum passes over it as a comment.
+    if (!m_header.empty()) {
+      text += "# header: " + std::to_string(m_header.size()) +
+              " bytes repeated at the start of every part after the first\n";
+    }
     for (size_t i = 0; i < hasher->Digests().size(); ++i) {
       text += Sha256::Hex(hasher->Digests()[i]);
       text += "  ";
@@ -348,5 +442,84 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
   }
   // Every part is whole: a stop asked for now comes too late to undo any.
   progress.Advance(copied);
+  return Copied::all;
+}
+
+CFileSplitter::Copied CFileSplitter::CopySizedParts(CBlockReader& reader,
+                                                    const SplitOptions& options,
+                                                    const SplitPlan& plan, PartOutput& out,
+                                                    CBlockReader::PieceRun& pieces,
+                                                    uint64_t& copied) {
+  const uint64_t size = m_sourceSize;
+  CBlockReader::SourceProbe probe(reader);
+  std::optional<LineCuts> cuts;
+  if (options.atLineEnds) cuts.emplace(CutsFor(probe, size, options, plan, m_header.size()));
+  for (uint64_t number = 1; number <= plan.count; ++number) {
+    if (!out.Open(number)) return Copied::outputOpenFailed;
+    pieces.StartPart();
+    // What the source has left for this part: nothing is read past its end.
+    uint64_t part = std::min(plan.target, size - copied);
+    if (cuts) {
+      uint64_t end = copied;
+      part = cuts->Next(&end) ? end - copied : 0;
+    }
+    uint64_t written = 0;
+    do {
+      // Asked once the part is open and before each read, never after its
+      // last: a stop always finds this part unfinished.
+      if (!out.progress.Advance(copied)) return Copied::stopped;
+      if (part == 0) break;
+      const uint32_t count = pieces.Read(static_cast<uint32_t>(
+          std::min<uint64_t>(CBlockReader::PieceRun::pieceSize, part - written)));
+      // The plan never reads past the size measured at the start, so the
+      // end came early: a writer cut the file. This part cannot be whole.
+      if (count == 0) return Copied::shorter;
+      out.Write(pieces.Data(), count);
+      written += count;
+      copied += count;
+    } while (written < part);
+    // A thrown error closes the part in CFile's destructor instead.
+    out.file.Close();
+  }
+  return Copied::all;
+}
+
+CFileSplitter::Copied CFileSplitter::CopyLineParts(const SplitOptions& options,
+                                                   const SplitPlan& plan, PartOutput& out,
+                                                   CBlockReader::PieceRun& pieces,
+                                                   uint64_t& copied) {
+  const uint64_t size = m_sourceSize;
+  LineParts ends(options.linesPerFile);
+  if (!out.Open(1)) return Copied::outputOpenFailed;
+  while (copied < size) {
+    // Asked before each read and once each part is open, never after the
+    // last read: a stop always finds a part unfinished.
+    if (!out.progress.Advance(copied)) return Copied::stopped;
+    const uint32_t count = pieces.Read(static_cast<uint32_t>(
+        std::min<uint64_t>(CBlockReader::PieceRun::pieceSize, size - copied)));
+    // The end came early: a writer cut the file.
+    if (count == 0) return Copied::shorter;
+    const char* const data = pieces.Data();
+    for (size_t at = 0; at < count;) {
+      // The last part takes the rest, whatever lines the source holds now.
+      const size_t end =
+          out.number < plan.count ? ends.PartEnd(data + at, count - at) : LineParts::npos;
+      const size_t take = end == LineParts::npos ? count - at : end;
+      out.Write(data + at, static_cast<uint32_t>(take));
+      at += take;
+      copied += take;
+      if (end == LineParts::npos) break;
+      out.file.Close();
+      if (!out.Open(out.number + 1)) return Copied::outputOpenFailed;
+      if (!out.progress.Advance(copied)) return Copied::stopped;
+    }
+  }
+  // Fewer lines than counted (rewritten since): the parts left hold no lines.
+  while (out.number < plan.count) {
+    out.file.Close();
+    if (!out.Open(out.number + 1)) return Copied::outputOpenFailed;
+    if (!out.progress.Advance(copied)) return Copied::stopped;
+  }
+  out.file.Close();
   return Copied::all;
 }

@@ -18,8 +18,10 @@ enum class SplitResult { failure, success, cancelled, declined, shorter };
 
 // The parts a run writes: count files, each given the same target size
 // (the last ones may hold less, or nothing, when the source runs out first).
-// Options a split cannot use give no parts and the message that refuses them;
-// a mode that is neither kind gives no parts and no message.
+// By lines, target is the lines of each part and count the least there can
+// be (1): the lines are counted by the run. Options a split cannot use give
+// no parts and the message that refuses them; a mode that is none of the
+// kinds gives no parts and no message.
 struct SplitPlan {
   uint64_t count = 0;
   uint64_t target = 0;
@@ -31,43 +33,59 @@ class CFileSplitter {
   explicit CFileSplitter(SplitterOwner& owner);
 
   // Checks the options against the open source, showing the message that
-  // refuses them, and, with checksums, that no part would have the list's
-  // name (ShowNamedMessage with partNamedLikeList and the part's file name:
-  // a failure). A split of more than a thousand files (the list counted) is
-  // then put to the owner (ConfirmManyFiles with that count and the first
-  // part's folder), and No declines it. A split by size at line ends counts
-  // its parts by a walk through the source inside a first runner.Run, which
-  // every read asks Advance (bytes walked) whether to go on; both checks come
-  // before the walk on the least count the plan gives (the question asked
-  // then is not asked again) and after it on the count walked. Then the
+  // refuses them: the plan's, then, when the split repeats its header line
+  // (SplitOptions::RepeatsHeader), a first line (its line feed included)
+  // longer than SplitOptions::maxHeaderLength (headerTooLong) and, by size,
+  // a maximum no larger than that line (headerFillsPart); with checksums,
+  // that no part would have the list's name (ShowNamedMessage with
+  // partNamedLikeList and the part's file name: a failure). A split of more
+  // than a thousand files (the list counted) is then put to the owner
+  // (ConfirmManyFiles with that count and the first part's folder), and No
+  // declines it. A split by size at line ends counts its parts by a walk
+  // through the source inside a first runner.Run, and so does a split by
+  // lines (counting its line feeds), unless SetLineCount gave the lines of a
+  // source of the size measured now; every read of the walk asks Advance
+  // (bytes walked) whether to go on. Both checks come before the walk on the
+  // least count the plan gives (the question asked then is not asked again)
+  // and after it on the count walked. Then the
   // files of the parts' names (and the list's) that exist already are looked
   // for, each part's name told to BeginCheck and followed by an Advance of 0,
   // inside a runner.Run of its own when there are more than 1,024 parts, and
   // the owner is asked before any of them is replaced. A stop during either
   // walk declines the split with nothing written. The
   // parts are then copied inside a last runner.Run, reading the source
-  // through the reader in pieces of PieceRun::pieceSize bytes, with their
-  // checksums worked out beside the copy when asked for, and the checksum
-  // list written last. The owner is busy for the whole run and hears nothing
+  // through the reader in pieces of PieceRun::pieceSize bytes (by lines, the
+  // parts' ends are found in the pieces as they are read, and one piece may
+  // feed several parts), with their checksums worked out beside the copy
+  // when asked for, and the checksum list written last. A repeated header is
+  // the first line as read before the walk; it is written at the start of
+  // every part after the first, and the list then begins with a comment
+  // that says how many bytes it has. The owner is busy for the whole run and hears nothing
   // from inside runner.Run: a part that cannot be opened ends the run, and
   // its message comes once runner.Run has returned. An output that is the
   // source or an earlier output of the same run, by whatever name or link,
   // fails to open before anything in it is cut. The progress hears of the
-  // source's size, of each part as it starts, and of the bytes copied so far
-  // before each read and once more at the end. A stop closes and deletes the
+  // source's size, of each part as it starts, and of the source's bytes
+  // copied so far before each read, after each part by lines is opened, and
+  // once more at the end. A stop closes and deletes the
   // part being written (the parts before it stay as written) and makes the
   // run cancelled; while the last checksums are still being worked out, the
   // last part counts as the one being written. The run copies the size the
   // reader measured (FileSize) when it started, and plans for it: a source
   // that has grown meanwhile is copied up to that size (SourceGrew), and one
   // that comes to its end before it ends the run as a stop would, with the
-  // part being read deleted and no checksum list, as shorter. File errors
+  // part being read deleted and no checksum list, as shorter. (By lines, a
+  // source rewritten after its count still gives the parts counted: the last
+  // holds the rest.) File errors
   // are not caught here: the part being written is closed and the error goes
   // on to the caller.
   SplitResult Run(CBlockReader& reader, const SplitOptions& options, JobRunner& runner);
   // The number of lines the caller has counted in the source when it was
-  // sourceSize bytes long (the viewer's line count): a run by lines of a
-  // source of that size takes it instead of counting the lines itself.
+  // sourceSize bytes long (the viewer's line count: its line feed bytes, and
+  // one for bytes after the last of them): a run by lines of a source of
+  // that size takes it instead of counting the lines itself. A source that
+  // starts with a UTF-16 mark is counted by the run all the same, as its
+  // line feed bytes are not the viewer's lines.
   void SetLineCount(uint64_t lines, uint64_t sourceSize) {
     m_knownLines = lines;
     m_knownLinesSize = sourceSize;
@@ -98,6 +116,8 @@ class CFileSplitter {
 
  private:
   enum class Copied { all, outputOpenFailed, stopped, shorter };
+  // The part being written, and how its bytes get there.
+  struct PartOutput;
   // What the split is about to replace: the first such file in the order of
   // writing (full path), and how many there are.
   struct Existing {
@@ -105,6 +125,10 @@ class CFileSplitter {
     uint64_t count = 0;
   };
 
+  // Reads the first line into m_header; the message that refuses it, if any.
+  std::optional<UserMessage> ReadHeader(CBlockReader& reader, const SplitOptions& options);
+  // Whether SetLineCount gave the lines of the source as it is now.
+  bool LinesKnown(const CBlockReader& reader) const;
   // Shows the message and gives true when part 1 to count would be the list
   // (full path; empty for none). Worked out, not walked: a split may have
   // billions of parts.
@@ -115,12 +139,21 @@ class CFileSplitter {
   // Counts the parts of a split by size at line ends into plan. False when stopped.
   bool CountCuts(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
                  JobProgress& progress);
+  // Counts the parts of a split by lines into plan. False when stopped.
+  bool CountLines(CBlockReader& reader, const SplitOptions& options, SplitPlan& plan,
+                  JobProgress& progress);
   // Finds the files the split would replace among the count parts' names and
   // the list's (full path, or empty). False when stopped.
   bool FindExisting(CBlockReader& reader, const SplitOptions& options, uint64_t count,
                     const CString& list, Existing& existing, JobProgress& progress);
   Copied CopyParts(CBlockReader& reader, const SplitOptions& options, const SplitPlan& plan,
                    JobProgress& progress);
+  // The parts of a size, or cut at line ends: each read from its own start.
+  Copied CopySizedParts(CBlockReader& reader, const SplitOptions& options, const SplitPlan& plan,
+                        PartOutput& out, CBlockReader::PieceRun& pieces, uint64_t& copied);
+  // The parts of so many lines, each ending where the pieces read show it.
+  Copied CopyLineParts(const SplitOptions& options, const SplitPlan& plan, PartOutput& out,
+                       CBlockReader::PieceRun& pieces, uint64_t& copied);
   // The checksum list's full path: the source's name and ".sha256", in the
   // first part's folder.
   static CString ListPath(const CBlockReader& reader, const SplitOptions& options);
@@ -134,4 +167,6 @@ class CFileSplitter {
   bool m_linesKnown = false;
   uint64_t m_knownLines = 0;
   uint64_t m_knownLinesSize = 0;
+  // The first line, with its line feed, when the run repeats it; else empty.
+  CString m_header;
 };

@@ -21,8 +21,13 @@ const char* LastFeed(const char* data, size_t count) {
 
 }  // namespace
 
-LineCuts::LineCuts(LineSource& source, uint64_t size, Kind kind, uint64_t value)
-    : m_source(source), m_size(size), m_kind(kind), m_value(std::max<uint64_t>(value, 1)) {
+LineCuts::LineCuts(LineSource& source, uint64_t size, Kind kind, uint64_t value,
+                   uint64_t firstValue)
+    : m_source(source),
+      m_size(size),
+      m_kind(kind),
+      m_value(std::max<uint64_t>(value, 1)),
+      m_firstValue(firstValue != 0 ? firstValue : m_value) {
   // split makes shares of one byte rather than of none when there are more
   // parts than bytes; the parts past the data then come out empty.
   if (m_kind == Kind::chunks) m_share = std::max<uint64_t>(m_size / m_value, 1);
@@ -46,8 +51,9 @@ uint64_t LineCuts::BoundedEnd() {
   // Only what is left is taken whole when it is shorter than the maximum:
   // with exactly the maximum left, split still ends the part at the window's
   // last line feed, so "abc\nabcde" in parts of 9 is "abc\n" and "abcde".
-  if (m_size - m_start < m_value) return m_size;
-  const uint64_t limit = m_start + m_value;
+  const uint64_t value = m_given == 0 ? m_firstValue : m_value;
+  if (m_size - m_start < value) return m_size;
+  const uint64_t limit = m_start + value;
   const uint64_t after = AfterLastFeed(m_start, limit);
   return after != 0 ? after : limit;
 }

@@ -31,8 +31,10 @@ class LineCuts {
     chunks,
   };
 
-  // A value of 0 is taken as 1.
-  LineCuts(LineSource& source, uint64_t size, Kind kind, uint64_t value);
+  // A value of 0 is taken as 1. bounded: firstValue, when not 0, is the
+  // first part's maximum instead (a split that repeats its header line gives
+  // the later parts less room, the header's).
+  LineCuts(LineSource& source, uint64_t size, Kind kind, uint64_t value, uint64_t firstValue = 0);
 
   // The end of the next part, false once every part has been given. The
   // last part given ends at size.
@@ -55,6 +57,7 @@ class LineCuts {
   uint64_t m_size;
   Kind m_kind;
   uint64_t m_value;
+  uint64_t m_firstValue;
   uint64_t m_share = 0;  // chunks: the nominal bytes of each part
   uint64_t m_start = 0;  // where the next part starts
   uint64_t m_given = 0;  // parts given so far

@@ -12,12 +12,14 @@ CString WithoutTrailingDots(CString name) {
   return name;
 }
 
-// The whole number the digits spell, in their shortest form only; false for
+// The whole number the numeral spells as OutputName writes it: zero-padded
+// to exactly width digits, or longer without a leading zero; false for
 // anything else, or one past 64 bits.
-bool ParseNumber(const CString& digits, uint64_t* value) {
-  if (digits.empty() || (digits[0] == '0' && digits.size() > 1)) return false;
+bool ParseNumber(const CString& numeral, int32_t width, uint64_t* value) {
+  const size_t padded = width > 0 ? static_cast<size_t>(width) : 1;
+  if (numeral.size() < padded || (numeral.size() > padded && numeral[0] == '0')) return false;
   uint64_t number = 0;
-  for (const char c : digits) {
+  for (const char c : numeral) {
     if (c < '0' || c > '9') return false;
     const uint64_t digit = static_cast<uint64_t>(c - '0');
     if (number > (UINT64_MAX - digit) / 10) return false;
@@ -73,7 +75,7 @@ uint64_t SplitOptions::NumberNamed(const CString& name) const {
     numeral.erase(0, 1);
   }
   uint64_t number = 0;
-  if (!ParseNumber(numeral, &number)) return 0;
+  if (!ParseNumber(numeral, digits, &number)) return 0;
   // An incrementer of 0 gives every part the number 0.
   if (step == 0) return number == 0 ? 1 : 0;
   if (number == 0 || number % step != 0) return 0;

@@ -47,6 +47,13 @@ struct SplitOptions {
   // (big.log.001): NameAfterSource sets the fields it stands for.
   bool nameAfterSource = false;
 
+  // Whether the first line goes again at the start of every part after the
+  // first: asked for, in a mode that cuts at line ends.
+  bool RepeatsHeader() const {
+    return repeatHeader &&
+           (mode == LinesPerFile || (atLineEnds && (mode == EqualSize || mode == FileCount)));
+  }
+
   // The names 7-Zip and HJSplit give parts: the mask the source's file name
   // (no folder) and a dot, no extension, incrementer 1, three digits.
   void NameAfterSource(const CString& sourceName);
@@ -55,11 +62,11 @@ struct SplitOptions {
   // mask, k * incrementer in decimal (zero-padded to digits), extension. The number is worked out
   // in 64 bits, so it never wraps and a run never repeats a name.
   CString OutputName(uint64_t k) const;
-  // The k whose OutputName(k) ends in the file name name, compared as Windows
-  // compares names (without ASCII case, and with the dots and spaces that end
-  // a name dropped, as Windows drops them); 0 when there is none. The folder
-  // is not compared: every part has the mask's folder, unless the extension
-  // holds one, which gives every part one name (k is then 1). Worked out, not
-  // looked for, so it costs nothing however many parts there are.
+  // The k whose OutputName(k) ends in the file name name (its number as
+  // written: zero-padded to digits, or longer), compared as Windows compares names (without ASCII
+  // case, and with the dots and spaces that end a name dropped, as Windows drops them); 0 when
+  // there is none. The folder is not compared: every part has the mask's folder, unless the
+  // extension holds one, which gives every part one name (k is then 1). Worked out, not looked for,
+  // so it costs nothing however many parts there are.
   uint64_t NumberNamed(const CString& name) const;
 };

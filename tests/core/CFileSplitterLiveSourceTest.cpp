@@ -93,6 +93,7 @@ TEST(SplitterLiveSource, CopiesTheSizeItStartedWithAndStopsWhenTheFileComesUpSho
   const SplitResult success = SplitResult::success;
   const std::string bytes = PatternBytes(300, 5);
   const std::string large = PatternBytes(3 * P, 6);
+  const std::string lines = Lines(9000) + Lines(9000) + Lines(9000) + Lines(9000);
   const LiveCase cases[] = {
       {"cut inside a later part",
        EqualSize,
@@ -185,6 +186,11 @@ TEST(SplitterLiveSource, CopiesTheSizeItStartedWithAndStopsWhenTheFileComesUpSho
        success,
        {100, 100, 100}},
       {"unchanged", EqualSize, 100, bytes, 0, -1, "", false, false, success, {100, 100, 100}},
+      // By lines a read may feed several parts: the one being read is deleted.
+      {"cut by lines", LinesPerFile, 3000, lines, P, P + 10, "", false, false, shorter,
+       std::vector<uint64_t>(8, 30000)},
+      {"appended by lines", LinesPerFile, 3000, lines, P, -1, "line more\n", true, false, success,
+       std::vector<uint64_t>(12, 30000)},
   };
   for (const LiveCase& c : cases) {
     SCOPED_TRACE(c.what);

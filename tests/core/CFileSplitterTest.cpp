@@ -166,7 +166,7 @@ TEST(Splitter, RefusesOptionsItCannotUseInOrder) {
 }
 
 TEST(Splitter, UnknownModeRunsNothing) {
-  for (const int32_t mode : {2, -1, 100}) {
+  for (const int32_t mode : {3, -1, 100}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     SplitRig rig;
     const std::string content = Printable(5000, 7);
@@ -489,6 +489,7 @@ TEST(Splitter, StopDeletesThePartBeingWrittenAndKeepsThoseBeforeIt) {
       {"in the walk at line ends", EqualSize, 100, 1000, 1, declined, {}, true},
       {"in the walk at line ends of many parts", EqualSize, 2, 3000, 1, declined, {}, true},
       {"in the look-ups of many names", EqualSize, 1, 1100, 1, declined, {}},
+      {"in the count of lines", LinesPerFile, 100, 1000, 1, declined, {}},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -63,12 +63,15 @@ struct SplitRig : ReaderRig {
     window.ClearLog();
   }
 
-  // Options writing File_<n>.txt into the rig's folder.
+  // Options writing File_<n>.txt into the rig's folder; number is the size,
+  // the count or the lines, as the mode takes it.
   SplitOptions Options(int32_t mode, uint64_t number) const {
     SplitOptions options;
     options.mode = mode;
     if (mode == FileCount) {
       options.fileCount = static_cast<uint32_t>(number);
+    } else if (mode == LinesPerFile) {
+      options.linesPerFile = static_cast<uint32_t>(number);
     } else {
       options.maxFileSize = number;
     }

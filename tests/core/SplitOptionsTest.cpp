@@ -111,15 +111,71 @@ TEST(SplitOptions, NumberNamedIsThePartWhoseFileHasTheName) {
 }
 
 TEST(SplitOptions, NumberNamedFindsEveryPartByItsOwnName) {
-  for (const int32_t incrementer : {1, 3, 256, 9999, -7}) {
-    for (const uint64_t k :
-         {uint64_t{1}, uint64_t{2}, uint64_t{10}, uint64_t{1000001}, uint64_t{1} << 40}) {
-      SCOPED_TRACE("incrementer " + std::to_string(incrementer) + ", part " + std::to_string(k));
-      const SplitOptions options = Naming("dir/File_", incrementer, ".txt");
-      const std::string name = options.OutputName(k);
-      EXPECT_EQ(options.NumberNamed(name.substr(name.rfind('/') + 1)), k);
+  for (const int32_t digits : {0, 3, 20}) {
+    for (const int32_t incrementer : {1, 3, 256, 9999, -7}) {
+      for (const uint64_t k :
+           {uint64_t{1}, uint64_t{2}, uint64_t{10}, uint64_t{1000001}, uint64_t{1} << 40}) {
+        SCOPED_TRACE("digits " + std::to_string(digits) + ", incrementer " +
+                     std::to_string(incrementer) + ", part " + std::to_string(k));
+        SplitOptions options = Naming("dir/File_", incrementer, ".txt");
+        options.digits = digits;
+        const std::string name = options.OutputName(k);
+        EXPECT_EQ(options.NumberNamed(name.substr(name.rfind('/') + 1)), k);
+      }
     }
   }
+}
+
+// With digits the number is zero-padded to that width, and a number that
+// outgrows it is written as it is; no other spelling names a part.
+TEST(SplitOptions, DigitsPadTheNumberAndNameOnlyThatSpelling) {
+  struct DigitsCase {
+    int32_t digits;
+    uint64_t k;
+    std::string name;
+  };
+  const DigitsCase written[] = {
+      {3, 1, "File_001.txt"},     {3, 12, "File_012.txt"}, {3, 999, "File_999.txt"},
+      {3, 1000, "File_1000.txt"}, {1, 7, "File_7.txt"},    {20, 1, "File_00000000000000000001.txt"},
+  };
+  for (const DigitsCase& c : written) {
+    SCOPED_TRACE(c.name);
+    SplitOptions options = Naming("File_", 1, ".txt");
+    options.digits = c.digits;
+    EXPECT_EQ(options.OutputName(c.k), c.name);
+    EXPECT_EQ(options.NumberNamed(c.name), c.k);
+  }
+  const DigitsCase unnamed[] = {
+      {3, 0, "File_01.txt"},                             // narrower than the width
+      {3, 0, "File_0001.txt"},                           // padded past it
+      {3, 0, "File_1.txt"},     {0, 0, "File_001.txt"},  // no padding asked for
+      {3, 0, "File_01000.txt"},
+  };
+  for (const DigitsCase& c : unnamed) {
+    SCOPED_TRACE(c.name);
+    SplitOptions options = Naming("File_", 1, ".txt");
+    options.digits = c.digits;
+    EXPECT_EQ(options.NumberNamed(c.name), 0u);
+  }
+  SplitOptions negative = Naming("File_", -2, ".txt");
+  negative.digits = 3;
+  EXPECT_EQ(negative.OutputName(3), "File_-006.txt");
+  EXPECT_EQ(negative.NumberNamed("File_-006.txt"), 3u);
+}
+
+// As 7-Zip and HJSplit name parts: big.log.001, big.log.002, ... in the
+// folder given, which the checksum list's name follows too.
+TEST(SplitOptions, NamesAfterTheSource) {
+  SplitOptions options;
+  options.mask = "Part_";
+  options.extension = ".bin";
+  options.incrementer = 5;
+  options.NameAfterSource("big.log");
+  EXPECT_EQ(options.OutputName(1), "big.log.001");
+  EXPECT_EQ(options.OutputName(2), "big.log.002");
+  EXPECT_EQ(options.OutputName(1000), "big.log.1000");
+  EXPECT_EQ(options.NumberNamed("big.log.002"), 2u);
+  EXPECT_EQ(options.NumberNamed("big.log.sha256"), 0u);
 }
 
 }  // namespace

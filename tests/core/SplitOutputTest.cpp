@@ -391,6 +391,7 @@ TEST(SplitOutput, AsksBeforeWritingMoreThanAThousandFiles) {
       {"line ends, many by plan", EqualSize, 2, lines, false, true, false, 1001, {many}},
       {"line ends, many by walk", EqualSize, 4, longer, false, true, false, 1001, walked},
       {"line ends, many by walk, yes", EqualSize, 4, longer, false, true, true, 1001, walkedYes},
+      {"by lines, many by their count", LinesPerFile, 1, lines, false, false, false, 1001, walked},
   };
   for (const ManyCase& c : cases) {
     SCOPED_TRACE(c.name);
