@@ -370,13 +370,14 @@ CString CSplitDlg::PlanLine(const SplitOptions& options) const {
 }
 
 CString CSplitDlg::LinesPlanLine(const SplitOptions& options) const {
+  // The split's own refusals first, as it makes them before it counts.
+  const SplitPlan plan = CFileSplitter::Plan(options, m_sourceSize);
+  if (plan.refusal) return LoadResourceString(UserMessageTextId(*plan.refusal));
   const uint64_t each = options.linesPerFile;
-  if (each == 0) return LoadResourceString(IDS_NEED_ONE_LINE);
   uint64_t lines = 0;
   if (!m_countedLines || !m_countedLines(&lines)) {
     return FillIn(LoadResourceString(IDS_PLAN_LINES_COUNTING), {Grouped(each)});
   }
-  // An empty source gives no parts, as split -l writes none.
   if (lines == 0) return CString();
   auto run = [](uint64_t count, uint64_t size) {
     return size == 1 ? FillIn(LoadResourceString(IDS_PLAN_ONE_LINE), {Grouped(count)})

@@ -280,6 +280,7 @@ struct LinesPlanCase {
   uint64_t lines;     // the source's, once counted
   const char* typed;  // into the lines box; null leaves 1000000
   std::string plan;
+  uint64_t size = kSourceSize;  // of the source
 };
 
 void PrintTo(const LinesPlanCase& c, std::ostream* out) { *out << c.name; }
@@ -292,7 +293,8 @@ const LinesPlanCase kLinesPlans[] = {
     {"OneLine", true, 1, "10", "1 part: 1 of 1 line"},
     {"ALastPartOfOneLine", true, 3, "2", "2 parts: 1 of 2 lines and 1 of 1 line"},
     {"PartsOfOneLine", true, 1234, "1", "1,234 parts: 1,234 of 1 line"},
-    {"AnEmptyFileHasNoParts", true, 0, "10", ""},
+    {"ASourceOfOneByteIsRefusedAsBySize", true, 1, "10",
+     "There must be at least 2 bytes in a file to split it!", 1},
     {"NoLinesAreRefused", true, 10, "0", "You must have 1 or more lines per file."},
     {"NoLinesAreRefusedWhileCounting", false, 0, "0", "You must have 1 or more lines per file."},
     {"WhileCounting", false, 0, nullptr,
@@ -307,7 +309,7 @@ class SplitLinesPlanTest : public SplitDataOptionsTest,
 
 TEST_P(SplitLinesPlanTest, SaysWhatTheSplitWillWrite) {
   const LinesPlanCase& want = GetParam();
-  CSplitDlg dialog(nullptr, kSourceSize, "big.log", [&want](uint64_t* lines) {
+  CSplitDlg dialog(nullptr, want.size, "big.log", [&want](uint64_t* lines) {
     *lines = want.lines;
     return want.counted;
   });
