@@ -3,9 +3,11 @@
 // and reports the wall time and the peak memory of the process.
 //
 //   split_bench [--checksums] [--line-ends] SOURCE FOLDER PART_BYTES
+//   split_bench --by-lines [--header] [--known-lines] [--checksums] SOURCE FOLDER LINES
 //   split_bench --loop [--piece N] SOURCE FOLDER PART_BYTES
 //   split_bench --hash-only SOURCE BYTES
 //   split_bench --make-lines FILE BYTES
+//   split_bench --make-csv FILE BYTES
 //
 // Prints one line: mode=core|loop piece=N seconds=S parts=K bytes=B peak_bytes=P
 // (piece: the engine's read size, or the loop's). The loop is the floor the
@@ -22,11 +24,18 @@
 // which is checked to name every part in order; --line-ends ends each part
 // at a line feed, and parts= is then the count of parts found in FOLDER.
 //
+// --by-lines splits into parts of LINES lines (split -l), --header with the
+// first line repeated in every part after the first; --known-lines counts the
+// source's lines before the clock starts and gives them to the engine, as the
+// viewer's finished line count is given, so that the run does not count them.
+// parts= is the count of parts found in FOLDER.
+//
 // --hash-only reads the first BYTES of SOURCE into memory and times their
 // SHA-256 alone, through the program's digest class (the platform's library),
 // in the engine's pieces: mode=hash bytes=B seconds=S digest=HEX.
 // --make-lines writes BYTES of text lines of 20 to 200 bytes (line feed
-// included), the same every time.
+// included), the same every time; --make-csv BYTES of comma-separated rows
+// under a header row (about 60 to 160 bytes a row), the same every time.
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -42,6 +51,7 @@
 #include "CFileException.h"
 #include "CFileSplitter.h"
 #include "JobProgress.h"
+#include "LineFeedScan.h"
 #include "PeakMemory.h"
 #include "ReaderOwner.h"
 #include "Sha256.h"
@@ -183,6 +193,10 @@ struct Outcome {
 struct CoreFlags {
   bool checksums = false;
   bool lineEnds = false;
+  bool byLines = false;
+  bool header = false;
+  bool knownLines = false;
+  uint64_t lines = 0;  // the source's, counted before the clock, with knownLines
 };
 
 SplitOptions PartOptions(const std::string& folder, uint32_t partBytes) {
@@ -266,14 +280,22 @@ Outcome RunCore(const std::string& source, const std::string& folder, uint32_t p
   SplitOptions options = PartOptions(folder, partBytes);
   options.writeChecksums = flags.checksums;
   options.atLineEnds = flags.lineEnds;
+  if (flags.byLines) {
+    options.mode = LinesPerFile;
+    options.linesPerFile = partBytes;
+    options.repeatHeader = flags.header;
+  }
   CFileSplitter splitter(splitterOwner);
+  if (flags.knownLines) splitter.SetLineCount(flags.lines, reader.FileSize());
   const SplitResult result = splitter.Run(reader, options, runner);
   outcome.ok = result == SplitResult::success && !splitterOwner.Complained();
   outcome.bytes = reader.FileSize();
-  // At line ends the count is the cuts', which the plan only estimates.
-  outcome.parts =
-      flags.lineEnds ? PartsPresent(options) : CFileSplitter::Plan(options, outcome.bytes).count;
-  if (outcome.ok && flags.checksums) {
+  // At line ends and by lines the count is the run's, which the plan only estimates.
+  outcome.parts = flags.lineEnds || flags.byLines
+                      ? PartsPresent(options)
+                      : CFileSplitter::Plan(options, outcome.bytes).count;
+  // A header comment, when there is one, stands before the parts' lines.
+  if (outcome.ok && flags.checksums && !flags.header) {
     const std::string list = folder + kSeparator + NameOf(reader.SourcePath()) + ".sha256";
     outcome.ok = ListNamesParts(list, options, outcome.parts);
   }
@@ -309,21 +331,28 @@ bool HashOnly(const std::string& source, uint32_t count, double* seconds, std::s
   return true;
 }
 
-// Lines of 20 to 200 bytes of printable ASCII, each ending in a line feed,
-// from a fixed seed; the last one is cut where count ends.
-bool MakeLines(const std::string& path, uint64_t count) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    std::perror(path.c_str());
-    return false;
-  }
+// The same pseudo-random numbers every time (xorshift64*).
+struct Xorshift {
   uint64_t state = 0x9E3779B97F4A7C15u;
-  auto next = [&state] {  // xorshift64*
+  uint64_t operator()() {
     state ^= state >> 12;
     state ^= state << 25;
     state ^= state >> 27;
     return state * 0x2545F4914F6CDD1Du;
-  };
+  }
+};
+
+bool Complain(const std::string& path) {
+  std::perror(path.c_str());
+  return false;
+}
+
+// Lines of 20 to 200 bytes of printable ASCII, each ending in a line feed,
+// from a fixed seed; the last one is cut where count ends.
+bool MakeLines(const std::string& path, uint64_t count) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return Complain(path);
+  Xorshift next;
   std::vector<char> block(1 << 20);
   uint64_t left = count;
   uint64_t lineLeft = 0;  // bytes still to come of the current line, its feed included
@@ -336,6 +365,66 @@ bool MakeLines(const std::string& path, uint64_t count) {
     }
     ok = std::fwrite(block.data(), 1, size, file) == size;
     left -= size;
+  }
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  return ok;
+}
+
+// The source's lines as the viewer counts them: its line feeds, and one for
+// bytes after the last.
+bool CountLines(const std::string& source, uint64_t* lines) {
+  CFile file;
+  if (!file.Open(source.c_str(), CFile::modeRead)) {
+    std::fprintf(stderr, "cannot open %s\n", source.c_str());
+    return false;
+  }
+  AlignedBuffer storage(1 << 20);
+  char* const buffer = storage.Data();
+  uint64_t feeds = 0;
+  char last = '\n';
+  for (uint32_t got; (got = file.Read(buffer, 1 << 20)) != 0;) {
+    feeds += CountLineFeeds(buffer, got, LineUnits::bytes);
+    last = buffer[got - 1];
+  }
+  *lines = feeds + (last != '\n' ? 1 : 0);
+  return true;
+}
+
+// A header row, then rows of an id, a time, a host, a level, an amount and
+// a message of 10 to 90 characters, the last one cut where count ends.
+bool MakeCsv(const std::string& path, uint64_t count) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return Complain(path);
+  static const char* const levels[] = {"INFO", "WARN", "ERROR", "DEBUG"};
+  static const char words[] =
+      "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho "
+      "sigma tau upsilon phi chi psi omega one two three four five six seven eight nine ten "
+      "eleven twelve";
+  static_assert(sizeof words > 2 * 90, "a message of 90 characters from any offset");
+  Xorshift next;
+  std::string block = "id,time,host,level,amount,message\n";
+  uint64_t left = count;
+  bool ok = true;
+  for (uint64_t id = 1; ok && left > 0; ++id) {
+    char row[256];
+    const uint64_t r = next();
+    const int length = 10 + static_cast<int>(r % 81);
+    const int offset = static_cast<int>((r >> 8) % (sizeof words - 1 - 90));
+    std::snprintf(row, sizeof row,
+                  "%" PRIu64 ",2027-01-%02d %02d:%02d:%02d,host-%02d,%s,%d.%02d,\"%.*s\"\n", id,
+                  1 + static_cast<int>((r >> 16) % 28), static_cast<int>((r >> 21) % 24),
+                  static_cast<int>((r >> 26) % 60), static_cast<int>((r >> 32) % 60),
+                  static_cast<int>((r >> 38) % 40), levels[(r >> 44) % 4],
+                  static_cast<int>((r >> 46) % 100000), static_cast<int>((r >> 56) % 100), length,
+                  words + offset);
+    block += row;
+    if (block.size() >= (1 << 20) || block.size() >= left) {
+      const size_t size = block.size() < left ? block.size() : static_cast<size_t>(left);
+      ok = std::fwrite(block.data(), 1, size, file) == size;
+      left -= size;
+      block.clear();
+    }
   }
   if (std::fclose(file) != 0) ok = false;
   if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -445,9 +534,12 @@ Outcome RunLoop(const std::string& source, const std::string& folder, uint32_t p
 int Usage() {
   std::fprintf(stderr,
                "usage: split_bench [--checksums] [--line-ends] SOURCE FOLDER PART_BYTES\n"
+               "       split_bench --by-lines [--header] [--known-lines] [--checksums] SOURCE "
+               "FOLDER LINES\n"
                "       split_bench --loop [--piece N] SOURCE FOLDER PART_BYTES\n"
                "       split_bench --hash-only SOURCE BYTES\n"
-               "       split_bench --make-lines FILE BYTES\n");
+               "       split_bench --make-lines FILE BYTES\n"
+               "       split_bench --make-csv FILE BYTES\n");
   return 2;
 }
 
@@ -469,11 +561,11 @@ int HashOnlyMain(const char* source, const char* bytesText) {
   return 0;
 }
 
-int MakeLinesMain(const char* path, const char* bytesText) {
+int MakeLinesMain(const char* path, const char* bytesText, bool csv) {
   char* end = nullptr;
   const unsigned long long bytes = std::strtoull(bytesText, &end, 10);
   if (end == bytesText || *end != '\0' || bytes == 0) return Usage();
-  return MakeLines(path, bytes) ? 0 : 1;
+  return (csv ? MakeCsv(path, bytes) : MakeLines(path, bytes)) ? 0 : 1;
 }
 
 }  // namespace
@@ -489,7 +581,10 @@ int main(int argc, char** argv) {
     if (flag("--hash-only"))
       return argc - first == 2 ? HashOnlyMain(argv[first], argv[first + 1]) : Usage();
     if (flag("--make-lines")) {
-      return argc - first == 2 ? MakeLinesMain(argv[first], argv[first + 1]) : Usage();
+      return argc - first == 2 ? MakeLinesMain(argv[first], argv[first + 1], false) : Usage();
+    }
+    if (flag("--make-csv")) {
+      return argc - first == 2 ? MakeLinesMain(argv[first], argv[first + 1], true) : Usage();
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
@@ -508,6 +603,12 @@ int main(int argc, char** argv) {
       flags.checksums = true;
     } else if (flag("--line-ends")) {
       flags.lineEnds = true;
+    } else if (flag("--by-lines")) {
+      flags.byLines = true;
+    } else if (flag("--header")) {
+      flags.header = true;
+    } else if (flag("--known-lines")) {
+      flags.knownLines = true;
     } else {
       break;
     }
@@ -518,6 +619,14 @@ int main(int argc, char** argv) {
   const uint32_t partBytes = ReadCount(argv[first + 2]);
   if (partBytes == 0) return Usage();
 
+  if (flags.knownLines) {
+    try {
+      if (!CountLines(source, &flags.lines)) return 1;
+    } catch (const CFileException& e) {
+      std::fprintf(stderr, "file error: %s\n", e.GetErrorMessage().c_str());
+      return 1;
+    }
+  }
   TimingRunner runner;
   const Clock::time_point start = Clock::now();
   Outcome outcome;
@@ -540,9 +649,11 @@ int main(int argc, char** argv) {
               PeakMemoryBytes());
   if (!loop) {
     std::printf(
-        " checksums=%d line_ends=%d prepare_seconds=%.6f copy_seconds=%.6f"
+        " checksums=%d line_ends=%d by_lines=%d header=%d known_lines=%d prepare_seconds=%.6f"
+        " copy_seconds=%.6f"
         " tail_seconds=%.6f stall_seconds=%.6f max_gap_ms=%.3f",
-        flags.checksums ? 1 : 0, flags.lineEnds ? 1 : 0, runner.EarlierSeconds(),
+        flags.checksums ? 1 : 0, flags.lineEnds ? 1 : 0, flags.byLines ? 1 : 0,
+        flags.header ? 1 : 0, flags.knownLines ? 1 : 0, runner.EarlierSeconds(),
         runner.CopySeconds(), runner.TailSeconds(), runner.StallSeconds(),
         runner.MaxGapSeconds() * 1000);
   }

@@ -112,15 +112,15 @@ SplitResult CFileSplitter::Run(CBlockReader& reader, const SplitOptions& options
   if (plan.count == 0) return SplitResult::failure;
   const CString list = options.writeChecksums ? ListPath(reader, options) : CString();
   const bool byLines = options.mode == LinesPerFile;
-  if (byLines && LinesKnown(reader)) {
+  const bool linesKnown = byLines && LinesKnown(reader);
+  if (linesKnown) {
     plan.count = std::max<uint64_t>(LineParts::PartCount(m_knownLines, options.linesPerFile), 1);
   }
   // Parts of at most a size cut at line ends, and parts of lines not yet
   // counted, are counted by a walk through the source; the plan's count is
   // the least there can be. Both checks come before the walk on what the
   // plan already knows, and after it again.
-  const bool walk =
-      (options.atLineEnds && options.mode == EqualSize) || (byLines && !LinesKnown(reader));
+  const bool walk = (options.atLineEnds && options.mode == EqualSize) || (byLines && !linesKnown);
   if (NamesAPartLikeTheList(options, plan.count, list)) return SplitResult::failure;
   bool asked = false;
   if (!MayWriteThatMany(options, plan.count, asked)) return SplitResult::declined;

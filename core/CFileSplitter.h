@@ -35,50 +35,49 @@ class CFileSplitter {
   // Checks the options against the open source, showing the message that
   // refuses them: the plan's, then, when the split repeats its header line
   // (SplitOptions::RepeatsHeader), a first line (its line feed included)
-  // longer than SplitOptions::maxHeaderLength (headerTooLong) and, by size,
-  // a maximum no larger than that line (headerFillsPart); with checksums,
-  // that no part would have the list's name (ShowNamedMessage with
+  // longer than SplitOptions::maxHeaderLength (headerTooLong) and, by size, a
+  // maximum no larger than that line (headerFillsPart); with checksums, that
+  // no part would have the list's name (ShowNamedMessage with
   // partNamedLikeList and the part's file name: a failure). A split of more
   // than a thousand files (the list counted) is then put to the owner
   // (ConfirmManyFiles with that count and the first part's folder), and No
   // declines it. A split by size at line ends counts its parts by a walk
-  // through the source inside a first runner.Run, and so does a split by
-  // lines (counting its line feeds), unless SetLineCount gave the lines of a
-  // source of the size measured now; every read of the walk asks Advance
-  // (bytes walked) whether to go on. Both checks come before the walk on the
-  // least count the plan gives (the question asked then is not asked again)
-  // and after it on the count walked. Then the
-  // files of the parts' names (and the list's) that exist already are looked
-  // for, each part's name told to BeginCheck and followed by an Advance of 0,
-  // inside a runner.Run of its own when there are more than 1,024 parts, and
-  // the owner is asked before any of them is replaced. A stop during either
-  // walk declines the split with nothing written. The
-  // parts are then copied inside a last runner.Run, reading the source
-  // through the reader in pieces of PieceRun::pieceSize bytes (by lines, the
-  // parts' ends are found in the pieces as they are read, and one piece may
-  // feed several parts), with their checksums worked out beside the copy
-  // when asked for, and the checksum list written last. A repeated header is
-  // the first line as read before the walk; it is written at the start of
-  // every part after the first, and the list then begins with a comment
-  // that says how many bytes it has. The owner is busy for the whole run and hears nothing
-  // from inside runner.Run: a part that cannot be opened ends the run, and
-  // its message comes once runner.Run has returned. An output that is the
-  // source or an earlier output of the same run, by whatever name or link,
-  // fails to open before anything in it is cut. The progress hears of the
-  // source's size, of each part as it starts, and of the source's bytes
-  // copied so far before each read, after each part by lines is opened, and
-  // once more at the end. A stop closes and deletes the
-  // part being written (the parts before it stay as written) and makes the
-  // run cancelled; while the last checksums are still being worked out, the
-  // last part counts as the one being written. The run copies the size the
-  // reader measured (FileSize) when it started, and plans for it: a source
-  // that has grown meanwhile is copied up to that size (SourceGrew), and one
-  // that comes to its end before it ends the run as a stop would, with the
-  // part being read deleted and no checksum list, as shorter. (By lines, a
-  // source rewritten after its count still gives the parts counted: the last
-  // holds the rest.) File errors
-  // are not caught here: the part being written is closed and the error goes
-  // on to the caller.
+  // through the source inside a first runner.Run, and so does a split by lines
+  // (counting its line feeds), unless SetLineCount gave the lines of a source
+  // of the size measured now; every read of the walk asks Advance (bytes
+  // walked) whether to go on. Both checks come before the walk on the least
+  // count the plan gives (the question asked then is not asked again) and
+  // after it on the count walked. Then the files of the parts' names (and the
+  // list's) that exist already are looked for, each part's name told to
+  // BeginCheck and followed by an Advance of 0, inside a runner.Run of its own
+  // when there are more than 1,024 parts, and the owner is asked before any of
+  // them is replaced. A stop during either walk declines the split with
+  // nothing written. The parts are then copied inside a last runner.Run,
+  // reading the source through the reader in pieces of PieceRun::pieceSize
+  // bytes, with their checksums worked out beside the copy when asked for, and
+  // the checksum list written last. By lines the parts' ends are found in the
+  // pieces as they are read: one piece may feed several parts, and the reads
+  // go on through the file as one part's would (PieceRun's grid is the
+  // file's). A repeated header is the first line as read before the walk; it
+  // is written at the start of every part after the first, and the list then
+  // begins with a comment that gives its length. The owner is busy for the
+  // whole run and hears nothing from inside runner.Run: a part that cannot be
+  // opened ends the run, and its message comes once runner.Run has returned.
+  // An output that is the source or an earlier output of the same run, by
+  // whatever name or link, fails to open before anything in it is cut. The
+  // progress hears of the source's size, of each part as it starts, and of the
+  // source's bytes copied so far before each read, after each part by lines is
+  // opened, and once more at the end. A stop closes and deletes the part being
+  // written (the parts before it stay as written) and makes the run cancelled;
+  // while the last checksums are still being worked out, the last part counts
+  // as the one being written. The run copies the size the reader measured
+  // (FileSize) when it started, and plans for it: a source that has grown
+  // meanwhile is copied up to that size (SourceGrew), and one that comes to
+  // its end before it ends the run as a stop would, with the part being read
+  // deleted and no checksum list, as shorter. (By lines, a source rewritten
+  // after its count still gets the parts counted, the last holding the rest.)
+  // File errors are not caught here: the part being written is closed and the
+  // error goes on to the caller.
   SplitResult Run(CBlockReader& reader, const SplitOptions& options, JobRunner& runner);
   // The number of lines the caller has counted in the source when it was
   // sourceSize bytes long (the viewer's line count: its line feed bytes, and

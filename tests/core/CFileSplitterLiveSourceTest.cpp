@@ -13,7 +13,6 @@
 #include "CFileSplitter.h"
 #include "CoreRigs.h"
 #include "RecordingRunner.h"
-#include "Sha256.h"
 #include "SplitChecks.h"
 
 namespace {
@@ -55,12 +54,6 @@ class ChangingRunner : public JobRunner {
   };
   Progress m_progress{*this};
 };
-
-std::string HashOf(const std::string& bytes) {
-  Sha256 hash;
-  hash.Update(bytes.data(), bytes.size());
-  return Sha256::Hex(hash.Finish());
-}
 
 // Ten-byte lines, so that a split at line ends cuts where one by size does.
 std::string Lines(size_t count) {

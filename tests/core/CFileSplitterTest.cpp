@@ -150,9 +150,12 @@ TEST(Splitter, RefusesOptionsItCannotUseInOrder) {
       {FileCount, 3, 1, kNeedTwoBytes},  // before the count is weighed against the bytes
       {FileCount, 6, 5, kTooFewBytes},
       {FileCount, 4294967295u, 100, kTooFewBytes},
+      {LinesPerFile, 0, 100, "You must have 1 or more lines per file."},
+      {LinesPerFile, 0, 1, "You must have 1 or more lines per file."},
+      {LinesPerFile, 5, 1, kNeedTwoBytes},
   };
   for (const RefusalCase& c : cases) {
-    SCOPED_TRACE((c.mode == EqualSize ? "max size " : "count ") + std::to_string(c.number) +
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", number " + std::to_string(c.number) +
                  ", source of " + std::to_string(c.size));
     SplitRig rig;
     rig.OpenSource(PatternBytes(static_cast<size_t>(c.size), 5));

@@ -12,7 +12,6 @@
 #include "CFileSplitter.h"
 #include "CoreRigs.h"
 #include "RecordingRunner.h"
-#include "Sha256.h"
 #include "SplitChecks.h"
 
 namespace {
@@ -83,12 +82,6 @@ std::string RandomLines(size_t size, uint32_t seed) {
   return text;
 }
 
-std::string HashOf(const std::string& bytes) {
-  Sha256 hash;
-  hash.Update(bytes.data(), bytes.size());
-  return Sha256::Hex(hash.Finish());
-}
-
 struct LinesCase {
   const char* name;
   std::string bytes;
@@ -154,6 +147,40 @@ TEST(SplitByLines, WritesThePartsOfSplitL) {
   }
 }
 
+// A part that would have the list's name is found from the lines' count,
+// the run's or the one given, before anything is written.
+TEST(SplitByLines, APartNamedLikeTheListIsRefusedOnceTheLinesAreCounted) {
+  for (const bool given : {false, true}) {
+    SCOPED_TRACE(given ? "the count given" : "counted by the run");
+    SplitRig rig;
+    rig.OpenSource("ab\nab\nab\nab\n");
+    if (given) rig.splitter.SetLineCount(4, rig.bytes.size());
+    SplitOptions options = rig.Options(LinesPerFile, 1);
+    options.mask = rig.dir.File("src.bin.sha");
+    options.incrementer = 64;  // the fourth part is src.bin.sha256
+    options.extension.clear();
+    options.writeChecksums = true;
+
+    EXPECT_EQ(rig.Run(options), SplitResult::failure);
+
+    EXPECT_EQ(rig.window.messages, Strings{"A part of this split would be named src.bin.sha256, "
+                                           "like its checksum list. Change the mask or the "
+                                           "extension."});
+    EXPECT_EQ(NamesIn(rig.dir.Path()), Strings{"src.bin"});
+  }
+}
+
+// The reads go on through the file whatever parts they feed, so each is
+// shown as the piece of the file's grid that holds its last byte: the blocks
+// a split of the whole file into one part shows.
+TEST(SplitByLines, ShowsEachReadAsThePieceOfTheFilesGrid) {
+  SplitRig rig;
+  rig.OpenSource(RandomLines(2 * P + P / 2, 8));
+  ASSERT_EQ(rig.Run(rig.Options(LinesPerFile, 700)), SplitResult::success);
+  ASSERT_GT(PartsIn(rig).size(), 5u);
+  ExpectBlocksShown(rig, ShownBlocks({rig.bytes.size()}));
+}
+
 // A count the run cannot trust is not taken: one for another size, or the
 // count of a UTF-16 file, whose lines are not its line feed bytes.
 TEST(SplitByLines, CountsAgainWhenTheCountGivenIsNotTheSources) {
@@ -192,8 +219,9 @@ TEST(SplitByLines, AStopDeletesThePartBeingWritten) {
     uint64_t stopAt;  // the Advance that asks, counted from 1
     size_t kept;      // whole parts left
   };
-  // Advances: part 1 opened, then part 2 and 3 opened inside the first
-  // piece, then before the second read (inside part 3).
+  // Advances: the first part opened, the second and third opened inside the
+  // first piece, then before the second read (inside the third part), then
+  // the fourth part opened.
   const StopCase cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}};
   for (const StopCase& c : cases) {
     SCOPED_TRACE("stop at advance " + std::to_string(c.stopAt));
@@ -307,9 +335,7 @@ TEST(SplitHeader, EveryPartAfterTheFirstBeginsWithTheFirstLine) {
       }
       EXPECT_EQ(ReadBytes(rig.dir.File("data.csv.sha256")), list);
 #ifndef _WIN32
-      const std::string check =
-          "cd '" + rig.dir.Path() + "' && sha256sum --quiet -c data.csv.sha256 >/dev/null 2>&1";
-      EXPECT_EQ(std::system(check.c_str()), 0) << "sha256sum -c refused the list";
+      EXPECT_TRUE(Sha256sumAccepts(rig.dir.Path(), "data.csv.sha256"));
 #endif
     }
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <ostream>
@@ -14,6 +15,7 @@
 
 #include "BlockText.h"
 #include "CoreRigs.h"
+#include "Sha256.h"
 
 // Part sizes as runs: {{13, 7}, {9, 1}} is seven parts of 13 bytes, then one of 9.
 inline std::vector<uint64_t> Sizes(std::initializer_list<std::pair<uint64_t, size_t>> runs) {
@@ -130,3 +132,19 @@ inline void ExpectParts(const SplitRig& rig, const SplitOptions& options,
   }
   EXPECT_EQ(offset, rig.bytes.size());
 }
+
+// The SHA-256 of the bytes in lowercase hex, as sha256sum writes it.
+inline std::string HashOf(const std::string& bytes) {
+  Sha256 hash;
+  hash.Update(bytes.data(), bytes.size());
+  return Sha256::Hex(hash.Finish());
+}
+
+#ifndef _WIN32
+// Whether coreutils' sha256sum -c passes every part the list in folder names.
+inline bool Sha256sumAccepts(const std::string& folder, const std::string& list) {
+  const std::string check =
+      "cd '" + folder + "' && sha256sum --quiet -c '" + list + "' >/dev/null 2>&1";
+  return std::system(check.c_str()) == 0;
+}
+#endif

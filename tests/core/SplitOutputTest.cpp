@@ -12,7 +12,6 @@
 #include "CFileSplitter.h"
 #include "CoreRigs.h"
 #include "RecordingRunner.h"
-#include "Sha256.h"
 #include "SplitChecks.h"
 
 namespace {
@@ -27,12 +26,6 @@ std::string FolderOf(const SplitRig& rig) {
   std::string folder = rig.dir.Path();
   while (folder.size() > 1 && folder.back() == PathSeparator()[0]) folder.pop_back();
   return folder;
-}
-
-std::string HashOf(const std::string& bytes) {
-  Sha256 hash;
-  hash.Update(bytes.data(), bytes.size());
-  return Sha256::Hex(hash.Finish());
 }
 
 struct ReplaceCase {
@@ -244,9 +237,7 @@ TEST(SplitOutput, WritesTheChecksumListBesideTheParts) {
           << "the empty part's digest";
     }
 #ifndef _WIN32
-    const std::string check =
-        "cd '" + rig.dir.Path() + "' && sha256sum --quiet -c report.csv.sha256 >/dev/null 2>&1";
-    EXPECT_EQ(std::system(check.c_str()), 0) << "sha256sum -c refused the list";
+    EXPECT_TRUE(Sha256sumAccepts(rig.dir.Path(), "report.csv.sha256"));
 #endif
   }
 }
