@@ -6,6 +6,20 @@
 // until the command returns, with the viewer showing the first block again.
 //
 //   window_split_bench SOURCE MASK PART_BYTES [--no-progress-window] [--cancel-after BYTES]
+//                      [--lines] [--header]
+//   window_split_bench --loop SOURCE MASK CUTS HEADER_BYTES
+//
+// The dialog starts from its Defaults, whatever the last run kept. --lines
+// splits by lines, PART_BYTES then being the lines per part, once the
+// viewer's count of them has ended; --header repeats the first line in every
+// part after the first.
+//
+// --loop is the peer of a split by lines: Wine's own ReadFile/WriteFile loop
+// in 256 KiB pieces, writing the parts MASK1.txt, MASK2.txt, ... that end at
+// the source offsets listed in the text file CUTS (one a line, the last the
+// source's size), with the source's first HEADER_BYTES bytes written again
+// at the start of every part after the first. Prints
+//   mode=loop seconds=S parts=K
 //
 // The options come last: the program's application opens the first argument
 // as a file. --no-progress-window holds the progress window off for the whole
@@ -36,6 +50,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CBlockReader.h"
 #include "CFileSplitter.h"
@@ -169,8 +184,10 @@ class CancelWatcher {
 class Driver {
  public:
   Driver(std::string path, std::string folder, std::string mask, std::string partBytes,
-         FirstBlock expected, uint64_t cancelAfter)
-      : m_path(std::move(path)),
+         FirstBlock expected, uint64_t cancelAfter, bool byLines, bool header)
+      : m_byLines(byLines),
+        m_header(header),
+        m_path(std::move(path)),
         m_folder(std::move(folder)),
         m_mask(std::move(mask)),
         m_partBytes(std::move(partBytes)),
@@ -281,6 +298,8 @@ class Driver {
         }
         return;
       case State::opened:
+        // A split by lines as soon as the viewer has counted them.
+        if (m_byLines && TextOf(Item(IDC_LINE)).find(" of ") == std::string::npos) return;
         m_state = State::splitting;
         if (m_cancelAfter != 0) m_watcher.Start(Viewer(), m_cancelAfter);
         Click(Item(IDC_SPLIT));
@@ -302,7 +321,14 @@ class Driver {
           if (::GetDlgItem(dialog, IDC_MAXSIZE) == nullptr) {
             return Fail("not the options dialog: " + TextOf(dialog));
           }
-          ::SetWindowTextA(::GetDlgItem(dialog, IDC_MAXSIZE), m_partBytes.c_str());
+          Click(::GetDlgItem(dialog, IDC_DEFAULTS));
+          if (m_byLines) {
+            Click(::GetDlgItem(dialog, IDC_LINECOUNT_MODE));
+            ::SetWindowTextA(::GetDlgItem(dialog, IDC_LINES_PER_FILE), m_partBytes.c_str());
+          } else {
+            ::SetWindowTextA(::GetDlgItem(dialog, IDC_MAXSIZE), m_partBytes.c_str());
+          }
+          if (m_header) Click(::GetDlgItem(dialog, IDC_REPEAT_HEADER));
           ::SetWindowTextA(::GetDlgItem(dialog, IDC_MASK), m_mask.c_str());
           m_splitDialog = dialog;
           m_state = State::split;
@@ -377,6 +403,8 @@ class Driver {
 
   static Driver* s_driver;
 
+  const bool m_byLines;
+  const bool m_header;
   const std::string m_path;
   const std::string m_folder;
   const std::string m_mask;
@@ -403,16 +431,80 @@ class Driver {
 
 Driver* Driver::s_driver = nullptr;
 
+// The peer of a split by lines (see --loop above).
+int RunLoop(const char* source, const std::string& mask, const char* cutsPath, uint64_t header) {
+  std::vector<uint64_t> cuts;
+  if (FILE* list = std::fopen(cutsPath, "r")) {
+    unsigned long long cut = 0;
+    while (std::fscanf(list, "%llu", &cut) == 1) cuts.push_back(cut);
+    std::fclose(list);
+  }
+  if (cuts.empty()) {
+    std::fprintf(stderr, "no cuts in %s\n", cutsPath);
+    return 1;
+  }
+  constexpr DWORD kPiece = 256 * 1024;
+  std::vector<char> piece(kPiece);
+  std::vector<char> first(static_cast<size_t>(header));
+  const auto started = Clock::now();
+  HANDLE in = ::CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return 1;
+  DWORD got = 0;
+  if (header != 0 &&
+      (!::ReadFile(in, first.data(), static_cast<DWORD>(header), &got, nullptr) || got != header)) {
+    return 1;
+  }
+  ::SetFilePointer(in, 0, nullptr, FILE_BEGIN);
+  uint64_t at = 0;
+  HANDLE out = INVALID_HANDLE_VALUE;
+  size_t part = 0;
+  auto write = [&out](const char* bytes, DWORD count) {
+    DWORD wrote = 0;
+    return ::WriteFile(out, bytes, count, &wrote, nullptr) && wrote == count;
+  };
+  auto next = [&]() {
+    if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
+    const std::string name = mask + std::to_string(++part) + ".txt";
+    out = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    return part == 1 || header == 0 || write(first.data(), static_cast<DWORD>(header));
+  };
+  if (!next()) return 1;
+  while (::ReadFile(in, piece.data(), kPiece, &got, nullptr) && got != 0) {
+    DWORD from = 0;
+    while (from < got) {
+      // The bytes of this piece that belong to the part being written.
+      const uint64_t room = cuts[part - 1] - at;
+      const DWORD take = static_cast<DWORD>(room < got - from ? room : got - from);
+      if (take != 0 && !write(piece.data() + from, take)) return 1;
+      from += take;
+      at += take;
+      if (at == cuts[part - 1] && part < cuts.size() && !next()) return 1;
+    }
+  }
+  ::CloseHandle(out);
+  ::CloseHandle(in);
+  std::printf("mode=loop seconds=%.6f parts=%zu\n",
+              std::chrono::duration<double>(Clock::now() - started).count(), part);
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: window_split_bench SOURCE MASK PART_BYTES [--no-progress-window] "
-               "[--cancel-after BYTES]\n");
+               "[--cancel-after BYTES] [--lines] [--header]\n"
+               "       window_split_bench --loop SOURCE MASK CUTS HEADER_BYTES\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "--loop") == 0) {
+    return RunLoop(argv[2], argv[3], argv[4], std::strtoull(argv[5], nullptr, 10));
+  }
   if (argc < 4) return Usage();
   const std::string source = argv[1];
   const std::string mask = argv[2];
@@ -421,8 +513,13 @@ int main(int argc, char** argv) {
   const unsigned long long part = std::strtoull(partBytes.c_str(), &end, 10);
   if (*end != '\0' || part == 0 || part > UINT32_MAX) return Usage();
   uint64_t cancelAfter = 0;
+  bool byLines = false, header = false;
   for (int arg = 4; arg < argc; ++arg) {
-    if (std::strcmp(argv[arg], "--no-progress-window") == 0) {
+    if (std::strcmp(argv[arg], "--lines") == 0) {
+      byLines = true;
+    } else if (std::strcmp(argv[arg], "--header") == 0) {
+      header = true;
+    } else if (std::strcmp(argv[arg], "--no-progress-window") == 0) {
       CLongJob::SetWindowDelay(INFINITE);
     } else if (std::strcmp(argv[arg], "--cancel-after") == 0 && arg + 1 < argc) {
       cancelAfter = std::strtoull(argv[++arg], &end, 10);
@@ -447,7 +544,7 @@ int main(int argc, char** argv) {
   const std::string folder = full;
   ::SetCurrentDirectoryA(folder.c_str());
 
-  Driver driver(path, folder, mask, partBytes, expected, cancelAfter);
+  Driver driver(path, folder, mask, partBytes, expected, cancelAfter, byLines, header);
   driver.Start();
   // The program's own start: the viewer, modal, until it closes.
   theApp.InitInstance();
@@ -460,6 +557,14 @@ int main(int argc, char** argv) {
   SplitOptions options;
   options.maxFileSize = static_cast<uint32_t>(part);
   uint64_t parts = CFileSplitter::Plan(options, expected.size).count;
+  if (byLines) {
+    // As the lines fell: the parts on disk.
+    parts = 0;
+    while (::GetFileAttributesA((mask + std::to_string(parts + 1) + ".txt").c_str()) !=
+           INVALID_FILE_ATTRIBUTES) {
+      ++parts;
+    }
+  }
   uint64_t bytes = expected.size;
   if (cancelAfter != 0) {
     parts = driver.CancelledPart() - 1;

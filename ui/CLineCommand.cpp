@@ -43,6 +43,14 @@ CLineCommand::CLineCommand(CWnd& window, CBlockReader& reader, CLongJob& job)
 
 CLineCommand::~CLineCommand() { StopCount(); }
 
+bool CLineCommand::CountedLines(uint64_t size, uint64_t* lines) const {
+  if (!m_counting || m_counter == nullptr || m_units != LineUnits::bytes) return false;
+  const LineCounter::Snapshot now = m_counter->GetSnapshot();
+  if (!now.Done() || now.size != size) return false;
+  *lines = now.lines;
+  return true;
+}
+
 void CLineCommand::SetCounting(bool counting) { g_counting = counting; }
 
 void CLineCommand::FieldsPushed() {

@@ -35,6 +35,11 @@ class CLineCommand {
   // starts at its first byte.
   void GoToLine();
 
+  // The open file's lines once its count has ended at exactly size bytes,
+  // counted as a split by lines counts them (line feed bytes); false while it
+  // counts, when it was not counted, or for a UTF-16 file.
+  bool CountedLines(uint64_t size, uint64_t* lines) const;
+
   // For a benchmark: whether files opened from now on are counted at all.
   static void SetCounting(bool counting);
 

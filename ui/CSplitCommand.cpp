@@ -29,11 +29,15 @@ class CSplitCommand::Hold {
   CSplitCommand& m_command;
 };
 
-CSplitCommand::CSplitCommand(CWnd& window, CBlockReader& reader, CLongJob& job)
-    : m_window(window), m_reader(reader), m_job(job) {}
+CSplitCommand::CSplitCommand(CWnd& window, CBlockReader& reader, CLongJob& job,
+                             const CLineCommand& lines)
+    : m_window(window), m_reader(reader), m_job(job), m_lines(lines) {}
 
 void CSplitCommand::Run() {
-  CSplitDlg dialog(&m_window, m_reader.FileSize());
+  // The size the split will copy, which the count must have got to.
+  const uint64_t size = m_reader.FileSize();
+  CSplitDlg dialog(&m_window, size, NameOf(m_reader.SourcePath()),
+                   [this, size](uint64_t* lines) { return m_lines.CountedLines(size, lines); });
   if (!m_reader.IsOpen()) {
     AfxMessageBox(IDS_NO_FILE_TO_SPLIT);
     return;
@@ -45,6 +49,10 @@ void CSplitCommand::Run() {
   // in one push, at the end.
   Hold hold(*this);
   CFileSplitter splitter(*this);
+  uint64_t lines = 0;
+  if (m_lines.CountedLines(m_reader.FileSize(), &lines)) {
+    splitter.SetLineCount(lines, m_reader.FileSize());
+  }
   // The fields are taken in from the controls before the copy starts.
   class PullFirst final : public JobRunner {
    public:

@@ -6,14 +6,16 @@
 
 #include "CBlockReader.h"
 #include "CFileSplitter.h"
+#include "CLineCommand.h"
 #include "CLongJob.h"
 #include "CWnd.h"
 #include "SplitterOwner.h"
 
 class CSplitCommand : private SplitterOwner {
  public:
-  // window: the viewer, whose fields the reader's pulls and pushes exchange.
-  CSplitCommand(CWnd& window, CBlockReader& reader, CLongJob& job);
+  // window: the viewer, whose fields the reader's pulls and pushes exchange;
+  // lines: its line count, which a split by lines takes instead of counting.
+  CSplitCommand(CWnd& window, CBlockReader& reader, CLongJob& job, const CLineCommand& lines);
   CSplitCommand(const CSplitCommand&) = delete;
   CSplitCommand& operator=(const CSplitCommand&) = delete;
 
@@ -55,6 +57,7 @@ class CSplitCommand : private SplitterOwner {
   CWnd& m_window;
   CBlockReader& m_reader;
   CLongJob& m_job;
+  const CLineCommand& m_lines;
   bool m_holdPushes = false;
   bool m_pushHeld = false;
   bool m_pulledInHold = false;

@@ -153,7 +153,7 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   CLongJob m_job{*this};
   CFindCommand m_find{*this, m_reader, m_display, m_job};
   CFindAllCommand m_findAll{*this, m_reader, m_display, m_job};
-  CSplitCommand m_split{*this, m_reader, m_job};
+  CSplitCommand m_split{*this, m_reader, m_job, m_lines};
   CJoinCommand m_join{*this, m_job};
   CLiveFileCommand m_live{*this, m_reader, m_display, m_job};
   CLineCommand m_lines{*this, m_reader, m_job};

@@ -342,6 +342,11 @@ class CommandLineTest : public ::testing::Test {
     HWND options = program.WaitForOwned();
     ASSERT_NE(options, nullptr) << "no split options";
     ASSERT_EQ(TextOf(options), "Split File Options");
+    // The dialog opens with the last split's options: from its defaults, and
+    // sent, so that it is done before the typing.
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(::GetDlgItem(options, IDC_DEFAULTS), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG,
+                          kReplyMilliseconds, &ignored);
     ASSERT_TRUE(Type(::GetDlgItem(options, IDC_MAXSIZE), maxSize));
     if (!mask.empty()) {
       ASSERT_TRUE(Type(::GetDlgItem(options, IDC_MASK), mask));

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ReadHold.h"
 #include "SplitTestSupport.h"
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
@@ -367,7 +368,7 @@ TEST_F(SplitCommandTest, TheLineUnderTheButtonsTellsOfTheLastSplitUntilTheNextOp
     Split({Typed(IDC_MAXSIZE, "10000"), Typed(IDC_MASK, "sub\\part"), Clicked(IDOK)});
     lines.push_back(Text(IDC_STATUS));
     // Refused: its size is 0.
-    Split({Clicked(IDOK)});
+    Split({Clicked(IDC_DEFAULTS), Clicked(IDOK)});
     lines.push_back(Text(IDC_STATUS));
     Split({Typed(IDC_MAXSIZE, "-1"), Clicked(IDOK)});
     lines.push_back(Text(IDC_STATUS));
@@ -388,18 +389,23 @@ TEST_F(SplitCommandTest, TheLineUnderTheButtonsTellsOfTheLastSplitUntilTheNextOp
             std::vector<std::string>{"You must have 1 or more bytes to split a file."});
 }
 
-TEST_F(SplitCommandTest, EverySplitStartsFromTheDefaults) {
-  SplitView second{};
+// Split keeps what the boxes held, numbers included; Cancel keeps nothing.
+TEST_F(SplitCommandTest, EverySplitStartsFromTheOptionsOfTheLastSplit) {
+  SplitView second{}, third{};
   script.Then([&] {
     ShowSource("source.dat", 6);
     Split({Clicked(IDC_SPECIFICCOUNT), Typed(IDC_FILECOUNT, "2"), Typed(IDC_MASK, "part"),
            Typed(IDC_EXTENSION, ".bin"), Typed(IDC_INCREMENTER, "5"), Clicked(IDOK)});
-    Split({Clicked(IDCANCEL)}, [&second](HWND dialog) { second = ViewOf(dialog); });
+    Split({Typed(IDC_MASK, "other"), Clicked(IDCANCEL)},
+          [&second](HWND dialog) { second = ViewOf(dialog); });
+    Split({Clicked(IDCANCEL)}, [&third](HWND dialog) { third = ViewOf(dialog); });
     Close();
   });
   script.Run(viewer, std::chrono::seconds(10));
   EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_EQ(second, kDefaultView);
+  const SplitView kept{1, "0", false, "2", true, "part", ".bin", "5"};
+  EXPECT_EQ(second, kept);
+  EXPECT_EQ(third, kept);
   EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"source.dat", "part5.bin", "part10.bin"}));
 }
 
@@ -539,5 +545,185 @@ TEST_P(SplitTypedTextTest, TextTypedIntoTheJumpBoxesSurvives) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, SplitTypedTextTest, ::testing::ValuesIn(kTypedTexts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A split by lines through the window, against coreutils' split -l as the
+// test writes it: N lines a part, a line being what ends with a line feed
+// and the bytes after the last one; with the header, every part after the
+// first begins with the first line again.
+std::vector<std::string> SplitLinesModel(const std::string& bytes, size_t each, bool header) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find('\n', at);
+    const size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    lines.push_back(bytes.substr(at, next - at));
+    at = next;
+  }
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < lines.size(); i += each) {
+    std::string part = header && i > 0 ? lines[0] : std::string();
+    for (size_t k = i; k < i + each && k < lines.size(); ++k) part += lines[k];
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+struct LinesCase {
+  const char* name;
+  std::string bytes;
+  const char* each;
+  bool header;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
+
+const LinesCase kLinesCases[] = {
+    {"CrlfLines", "id,name\r\n1,a\r\n2,b\r\n3,c\r\n4,d\r\n", "2", false},
+    {"NoFinalLineFeed", "h\n1\n2\n3\n4", "2", false},
+    {"MoreLinesAskedThanTheFileHas", "h\n1\n2\n", "10", false},
+    {"EmptyLines", "\n\n\n\n\n", "2", false},
+    {"OneLineAPart", "a\nbb\nccc\n", "1", false},
+    {"OneLineWithoutALineFeed", "just one line", "1", false},
+    {"HeaderInEveryPartAfterTheFirst", "id,name\r\n1,a\r\n2,b\r\n3,c\r\n4,d\r\n5,e", "2", true},
+    {"HeaderWithOnePart", "id\n1\n2\n", "10", true},
+    {"HeaderOfAnEmptyLine", "\nx\ny\nz\n", "1", true},
+};
+
+class SplitLinesTest : public SplitCommandTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(SplitLinesTest, WritesThePartsOfSplitMinusL) {
+  const LinesCase& c = GetParam();
+  std::string status;
+  script.Then([&] {
+    bytes = c.bytes;
+    source = dir.File("data.csv");
+    WriteBytes(source, bytes);
+    ::SetCurrentDirectoryA(dir.Path().c_str());
+    Open(source);
+    std::vector<Action> actions{Clicked(IDC_LINECOUNT_MODE), Typed(IDC_LINES_PER_FILE, c.each)};
+    if (c.header) actions.push_back(Clicked(IDC_REPEAT_HEADER));
+    actions.push_back(Clicked(IDOK));
+    Split(actions);
+    ExpectFirstBlock();
+    status = Text(IDC_STATUS);
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(15));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  viewer.CloseFile();
+  const std::vector<std::string> parts =
+      SplitLinesModel(c.bytes, static_cast<size_t>(std::stoul(c.each)), c.header);
+  std::set<std::string> names{"data.csv"};
+  for (size_t k = 1; k <= parts.size(); ++k) {
+    const std::string name = "File_" + std::to_string(k) + ".txt";
+    SCOPED_TRACE(name);
+    names.insert(name);
+    EXPECT_EQ(ReadBytes(dir.File(name)), parts[k - 1]);
+  }
+  EXPECT_EQ(NamesIn(dir.Path()), names);
+  const std::string folder = FolderAsShown(dir.Path());
+  EXPECT_EQ(status, parts.size() == 1
+                        ? "1 part written to " + folder + " (File_1.txt)."
+                        : std::to_string(parts.size()) + " parts written to " + folder +
+                              " (File_1.txt to File_" + std::to_string(parts.size()) + ".txt).");
+  EXPECT_TRUE(ReadBytes(source) == c.bytes) << "the source changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SplitLinesTest, ::testing::ValuesIn(kLinesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// By size at line ends with the header: the maximum holds the header too,
+// and taking it off every part after the first gives the source back.
+TEST_F(SplitCommandTest, HeaderBySizeCountsInThePartsMaximum) {
+  const std::string header = "id\n";
+  std::string rows;
+  for (int k = 1; k <= 5; ++k) rows += "r0" + std::to_string(k) + "\n";
+  script.Then([&] {
+    bytes = header + rows;
+    source = dir.File("data.csv");
+    WriteBytes(source, bytes);
+    ::SetCurrentDirectoryA(dir.Path().c_str());
+    Open(source);
+    Split({Typed(IDC_MAXSIZE, "11"), Clicked(IDC_LINE_ENDS), Clicked(IDC_REPEAT_HEADER),
+           Typed(IDC_MASK, "part"), Clicked(IDOK)});
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(15));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  viewer.CloseFile();
+  EXPECT_EQ(ReadBytes(dir.File("part1.txt")), "id\nr01\nr02\n");
+  EXPECT_EQ(ReadBytes(dir.File("part2.txt")), "id\nr03\nr04\n");
+  EXPECT_EQ(ReadBytes(dir.File("part3.txt")), "id\nr05\n");
+  EXPECT_EQ(NamesIn(dir.Path()),
+            (std::set<std::string>{"data.csv", "part1.txt", "part2.txt", "part3.txt"}));
+}
+
+// Names after the source, with their three digits, through the window.
+TEST_F(SplitCommandTest, NamesAfterTheSourceAreTheSourcesNameAndANumber) {
+  script.Then([&] {
+    ShowSource("big.log", 2500);
+    Split({Typed(IDC_MAXSIZE, "1000"), Clicked(IDC_NAME_AFTER_SOURCE), Clicked(IDOK)});
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(15));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  viewer.CloseFile();
+  EXPECT_EQ(NamesIn(dir.Path()),
+            (std::set<std::string>{"big.log", "big.log.001", "big.log.002", "big.log.003"}));
+  EXPECT_EQ(ReadBytes(dir.File("big.log.003")), bytes.substr(2000));
+}
+
+// Lets the thread's messages run (the dialog's timer among them) until done
+// holds; false when it did not within the limit.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// The plan of a split by lines waits for the viewer's count, held here at
+// 1 MiB of 4 MiB of lines, and follows it once it ends.
+TEST_F(SplitCommandTest, LinesPlanWaitsForTheViewersCount) {
+  constexpr size_t kLines = 4 * (1 << 20) / 8;  // "0000001\n" and on: 524,288 lines
+  std::string numbered;
+  numbered.reserve(kLines * 8);
+  for (size_t k = 1; k <= kLines; ++k) {
+    const std::string number = std::to_string(k);
+    numbered += std::string(7 - number.size(), '0') + number + "\n";
+  }
+  source = dir.File("numbered.log");
+  WriteBytes(source, numbered);
+  bytes = numbered;
+  ReadHold hold(source, ReadHold::Whose::lineCount);
+  ASSERT_TRUE(hold.Patched()) << "the count's reads cannot be held";
+  hold.HoldAt(1 << 20);
+  std::string counting, typed, counted;
+  script.Then([&] {
+    Open(source);
+    ASSERT_TRUE(hold.AwaitHeld()) << "the count never reached 1 MiB";
+    Split({Clicked(IDCANCEL)}, [&](HWND dialog) {
+      HWND plan = ::GetDlgItem(dialog, IDC_PLAN);
+      Do(dialog, Clicked(IDC_LINECOUNT_MODE));
+      counting = TextOf(plan);
+      Do(dialog, Typed(IDC_LINES_PER_FILE, "100000"));
+      typed = TextOf(plan);
+      hold.Release();
+      EXPECT_TRUE(PumpUntil([&] { return TextOf(plan) != typed; }, std::chrono::seconds(20)));
+      counted = TextOf(plan);
+    });
+    Close();
+  });
+  script.Run(viewer, std::chrono::seconds(40));
+  EXPECT_EQ(counting, "parts of 1,000,000 lines each (the file is still being counted)");
+  EXPECT_EQ(typed, "parts of 100,000 lines each (the file is still being counted)");
+  EXPECT_EQ(counted, "6 parts: 5 of 100,000 lines and 1 of 24,288 lines");
+}
 
 }  // namespace

@@ -55,6 +55,7 @@ const std::vector<TemplateControl> kControls = {
      {7, 7, 93, 10},
      WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON},
     {IDC_SPECIFICCOUNT, "Button", "Specific &Number Of Files", {7, 55, 93, 10}, BS_AUTORADIOBUTTON},
+    {IDC_LINECOUNT_MODE, "Button", "Lines Pe&r File", {7, 87, 93, 10}, BS_AUTORADIOBUTTON},
     {kStaticId, "Static", "Max &File Size", {19, 23, 76, 8}, kLabel},
     {IDC_MAXSIZE, "Edit", "0", {100, 21, 50, 12}, kBox},
     {IDC_SIZE_UNIT, "ComboBox", "bytes", {154, 21, 40, 13}, kList},
@@ -62,42 +63,60 @@ const std::vector<TemplateControl> kControls = {
     {IDC_PRESETS, "ComboBox", "", {100, 37, 153, 13}, kList},
     {kStaticId, "Static", "Number &Of Files", {19, 71, 76, 8}, kLabel},
     {IDC_FILECOUNT, "Edit", "0", {100, 69, 50, 12}, kBox},
-    {kStaticId, "Static", "File &Mask", {7, 91, 88, 8}, kLabel},
-    {IDC_MASK, "Edit", "File_", {100, 89, 153, 12}, kBox},
-    {kStaticId, "Static", "Mask E&xtension", {7, 107, 88, 8}, kLabel},
-    {IDC_EXTENSION, "Edit", ".txt", {100, 105, 153, 12}, kBox},
-    {kStaticId, "Static", "File &Incrementer", {7, 123, 88, 8}, kLabel},
-    {IDC_INCREMENTER, "Edit", "1", {100, 121, 50, 12}, kBox},
-    // Both off as the dialog opens.
+    {kStaticId, "Static", "N&umber Of Lines", {19, 103, 76, 8}, kLabel},
+    {IDC_LINES_PER_FILE, "Edit", "1000000", {100, 101, 50, 12}, kBox},
+    // Off as the dialog opens, as the check boxes below.
+    {IDC_NAME_AFTER_SOURCE,
+     "Button",
+     "N&ame parts after the source",
+     {7, 119, 246, 10},
+     WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX},
+    {kStaticId, "Static", "File &Mask", {7, 135, 88, 8}, kLabel},
+    {IDC_MASK, "Edit", "File_", {100, 133, 153, 12}, kBox},
+    {kStaticId, "Static", "Mask E&xtension", {7, 151, 88, 8}, kLabel},
+    {IDC_EXTENSION, "Edit", ".txt", {100, 149, 153, 12}, kBox},
+    {kStaticId, "Static", "File &Incrementer", {7, 167, 88, 8}, kLabel},
+    {IDC_INCREMENTER, "Edit", "1", {100, 165, 50, 12}, kBox},
+    {kStaticId, "Static", "&Digits", {166, 167, 33, 8}, kLabel},
+    {IDC_DIGITS, "Edit", "0", {203, 165, 50, 12}, kBox},
     {IDC_CHECKSUMS,
      "Button",
      "Write &checksums (SHA-256)",
-     {7, 139, 246, 10},
+     {7, 183, 246, 10},
      WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX},
     {IDC_LINE_ENDS,
      "Button",
      "Split at &line ends",
-     {7, 153, 246, 10},
+     {7, 197, 246, 10},
+     WS_TABSTOP | BS_AUTOCHECKBOX},
+    {IDC_REPEAT_HEADER,
+     "Button",
+     "Repeat the &header line in every part",
+     {7, 211, 246, 10},
      WS_TABSTOP | BS_AUTOCHECKBOX},
     // The size left at 0 by size is refused.
     {IDC_PLAN,
      "Static",
      "You must have 1 or more bytes to split a file.",
-     {7, 169, 246, 16},
+     {7, 227, 246, 16},
      WS_GROUP | kLine},
     // The current folder's, which kFolderAtOpen fills in.
-    {IDC_PARTS_FOLDER, "Static", "", {7, 189, 246, 8}, kLine | SS_PATHELLIPSIS},
-    {IDOK, "Button", "&Split", {77, 205, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {IDCANCEL, "Button", "Cancel", {133, 205, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
+    {IDC_PARTS_FOLDER, "Static", "", {7, 250, 190, 8}, kLine | SS_PATHELLIPSIS},
+    {IDC_CHOOSE_FOLDER, "Button", "&Browse...", {203, 247, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
+    {IDC_DEFAULTS, "Button", "Defaul&ts", {7, 267, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
+    {IDOK, "Button", "&Split", {147, 267, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, "Button", "Cancel", {203, 267, 50, 14}, WS_TABSTOP | BS_PUSHBUTTON},
 };
 
-constexpr size_t kFolderLine = 18;
+constexpr size_t kFolderLine = 25;
 
 // The size of the source the dialog is told of, unless a test says otherwise.
 constexpr uint64_t kSourceSize = 25000;
 
 class SplitDlgTest : public ::testing::Test {
  protected:
+  // The dialog opens with the options last used: none here.
+  void SetUp() override { ViewerTestApp::Get().ForgetSettings(); }
   HWND Item(int id) const { return ::GetDlgItem(dialog.m_hWnd, id); }
 
   ViewerTestApp& app = ViewerTestApp::Get();
@@ -115,7 +134,7 @@ TEST_F(SplitDlgTest, TemplateGivesTheControlsInOrderWithTheBoxesForNumbersDisabl
     const DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     EXPECT_EQ(style & wanted, wanted) << std::hex << style;
     EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u) << std::hex << style;
-    ExpectDialogSizeAndFont(window, 260, 226, "MS Sans Serif", 8);
+    ExpectDialogSizeAndFont(window, 260, 288, "MS Sans Serif", 8);
     std::vector<TemplateControl> controls = kControls;
     const std::string folder = FolderAsShown(".");
     controls[kFolderLine].text = folder.c_str();
@@ -136,8 +155,8 @@ TEST_F(SplitDlgTest, TemplateGivesTheControlsInOrderWithTheBoxesForNumbersDisabl
       if (made.parent == window && (made.style & WS_DISABLED))
         disabledAtCreation.push_back(made.id);
     }
-    EXPECT_EQ(disabledAtCreation,
-              (std::vector<int>{IDC_MAXSIZE, IDC_SIZE_UNIT, IDC_PRESETS, IDC_FILECOUNT}));
+    EXPECT_EQ(disabledAtCreation, (std::vector<int>{IDC_MAXSIZE, IDC_SIZE_UNIT, IDC_PRESETS,
+                                                    IDC_FILECOUNT, IDC_LINES_PER_FILE}));
     dialog.EndDialog(kEndedByTest);
   });
   EXPECT_EQ(script.Run(dialog), kEndedByTest);
@@ -725,7 +744,7 @@ TEST_F(SplitDlgTest, FolderLineNamesTheFolderOfTheFirstPart) {
 
 struct MnemonicCase {
   char letter;    // as the key is named: A-Z
-  bool byCount;   // the count button is clicked first
+  int first;      // a button clicked first, or 0
   int focused;    // the control the focus moves to, or 0
   int checked;    // the button the letter checks, or 0
   INT_PTR ended;  // the dialog's result when the letter closes it, or kStaysOpen
@@ -733,17 +752,24 @@ struct MnemonicCase {
 
 TEST_F(SplitDlgTest, EveryMnemonicLeadsToItsControl) {
   const MnemonicCase cases[] = {
-      {'E', true, 0, IDC_EQUALSIZE, kStaysOpen},
-      {'F', false, IDC_MAXSIZE, 0, kStaysOpen},
-      {'P', false, IDC_PRESETS, 0, kStaysOpen},
-      {'N', false, 0, IDC_SPECIFICCOUNT, kStaysOpen},
-      {'O', true, IDC_FILECOUNT, 0, kStaysOpen},
-      {'M', false, IDC_MASK, 0, kStaysOpen},
-      {'X', false, IDC_EXTENSION, 0, kStaysOpen},
-      {'I', false, IDC_INCREMENTER, 0, kStaysOpen},
-      {'C', false, 0, IDC_CHECKSUMS, kStaysOpen},
-      {'L', false, 0, IDC_LINE_ENDS, kStaysOpen},
-      {'S', false, 0, 0, IDOK},
+      {'E', IDC_SPECIFICCOUNT, 0, IDC_EQUALSIZE, kStaysOpen},
+      {'F', 0, IDC_MAXSIZE, 0, kStaysOpen},
+      {'P', 0, IDC_PRESETS, 0, kStaysOpen},
+      {'N', 0, 0, IDC_SPECIFICCOUNT, kStaysOpen},
+      {'O', IDC_SPECIFICCOUNT, IDC_FILECOUNT, 0, kStaysOpen},
+      {'R', 0, 0, IDC_LINECOUNT_MODE, kStaysOpen},
+      {'U', IDC_LINECOUNT_MODE, IDC_LINES_PER_FILE, 0, kStaysOpen},
+      {'A', 0, 0, IDC_NAME_AFTER_SOURCE, kStaysOpen},
+      {'M', 0, IDC_MASK, 0, kStaysOpen},
+      {'X', 0, IDC_EXTENSION, 0, kStaysOpen},
+      {'I', 0, IDC_INCREMENTER, 0, kStaysOpen},
+      {'D', 0, IDC_DIGITS, 0, kStaysOpen},
+      {'C', 0, 0, IDC_CHECKSUMS, kStaysOpen},
+      {'L', 0, 0, IDC_LINE_ENDS, kStaysOpen},
+      {'H', IDC_LINE_ENDS, 0, IDC_REPEAT_HEADER, kStaysOpen},
+      // Defaults leaves the dialog up; Browse's picker has a test of its own.
+      {'T', IDC_SPECIFICCOUNT, 0, IDC_EQUALSIZE, kStaysOpen},
+      {'S', 0, 0, 0, IDOK},
   };
   for (const MnemonicCase& c : cases) {
     SCOPED_TRACE(std::string("Alt+") + c.letter);
@@ -751,7 +777,7 @@ TEST_F(SplitDlgTest, EveryMnemonicLeadsToItsControl) {
     auto item = [&](int id) { return ::GetDlgItem(keyed.m_hWnd, id); };
     ModalScript keys;
     keys.Then([&] {
-      if (c.byCount) Do(keyed.m_hWnd, Clicked(IDC_SPECIFICCOUNT));
+      if (c.first != 0) Do(keyed.m_hWnd, Clicked(c.first));
       // From Cancel, which has no mnemonic of its own.
       ::SetFocus(item(IDCANCEL));
       PostAltKey(::GetFocus(), c.letter);
@@ -770,6 +796,9 @@ TEST_F(SplitDlgTest, EveryMnemonicLeadsToItsControl) {
         }
         if (c.checked == IDC_SPECIFICCOUNT) {
           EXPECT_TRUE(::IsWindowEnabled(item(IDC_FILECOUNT)));
+        }
+        if (c.checked == IDC_LINECOUNT_MODE) {
+          EXPECT_TRUE(::IsWindowEnabled(item(IDC_LINES_PER_FILE)));
         }
         keyed.EndDialog(kEndedByTest);
       });
@@ -799,7 +828,7 @@ TEST_F(SplitDlgTest, MnemonicsAreUniqueAndCancelHasNone) {
           static_cast<char>(std::tolower(static_cast<unsigned char>(text[amp + 1])));
       EXPECT_TRUE(letters.insert(letter).second) << "a second " << letter << " in " << text;
     }
-    EXPECT_EQ(letters.size(), 11u);
+    EXPECT_EQ(letters.size(), 18u);
     dialog.EndDialog(kEndedByTest);
   });
   EXPECT_EQ(script.Run(dialog), kEndedByTest);

@@ -36,10 +36,13 @@ SplitView ViewOf(HWND dialog) {
   auto checked = [&](int id) { return ::SendMessageA(item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; };
   const bool bySize = checked(IDC_EQUALSIZE);
   const bool byCount = checked(IDC_SPECIFICCOUNT);
-  return {bySize && byCount ? 2
-          : bySize          ? 0
-          : byCount         ? 1
-                            : -1,
+  const bool byLines = checked(IDC_LINECOUNT_MODE);
+  // 3 for more than one checked, which is no index.
+  return {bySize + byCount + byLines > 1 ? 3
+          : bySize                       ? 0
+          : byCount                      ? 1
+          : byLines                      ? 2
+                                         : -1,
           TextOf(item(IDC_MAXSIZE)),
           ::IsWindowEnabled(item(IDC_MAXSIZE)) != FALSE,
           TextOf(item(IDC_FILECOUNT)),

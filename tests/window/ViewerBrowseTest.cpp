@@ -307,6 +307,8 @@ TEST_F(ViewerBrowseTest, NamesInAnyScriptOpenAndSplitBesideThemselves) {
     RunSoon([size, typedMask] {
       HWND options = ::FindWindowW(L"#32770", L"Split File Options");
       ASSERT_NE(options, nullptr) << "no options dialog is up";
+      // The dialog keeps the last split's mask: from the defaults each time.
+      ::SendMessageW(::GetDlgItem(options, IDC_DEFAULTS), BM_CLICK, 0, 0);
       CWnd::SetTextOf(::GetDlgItem(options, IDC_MAXSIZE), std::to_string((size + 1) / 2).c_str());
       if (!typedMask.empty()) CWnd::SetTextOf(::GetDlgItem(options, IDC_MASK), typedMask.c_str());
       BoxCatcher::Press(options, IDOK);

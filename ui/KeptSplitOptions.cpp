@@ -1,0 +1,90 @@
+#include "KeptSplitOptions.h"
+
+#include <windows.h>
+
+#include "CWinApp.h"
+#include "WideText.h"
+
+namespace {
+
+constexpr char kSection[] = "Split";
+
+// One value per field; the numbers as 32-bit DWORDs, the flags as 0 or 1.
+constexpr char kMode[] = "Mode";
+constexpr char kSizeNumber[] = "MaxSize";
+constexpr char kSizeUnit[] = "SizeUnit";
+constexpr char kPreset[] = "Preset";
+constexpr char kMask[] = "Mask";
+constexpr char kExtension[] = "Extension";
+constexpr char kIncrementer[] = "Incrementer";
+constexpr char kFileCount[] = "FileCount";
+constexpr char kLinesPerFile[] = "LinesPerFile";
+constexpr char kDigits[] = "Digits";
+constexpr char kChecksums[] = "Checksums";
+constexpr char kLineEnds[] = "LineEnds";
+constexpr char kRepeatHeader[] = "RepeatHeader";
+constexpr char kNameAfterSource[] = "NameAfterSource";
+constexpr char kFolder[] = "Folder";
+
+// The kept number when it lies in [min, max], else fallback.
+int32_t IntIn(const char* entry, int32_t min, int32_t max, int32_t fallback) {
+  const int32_t value = static_cast<int32_t>(AfxGetApp()->GetProfileInt(kSection, entry, fallback));
+  return value >= min && value <= max ? value : fallback;
+}
+
+uint32_t Unsigned(const char* entry, uint32_t fallback) {
+  return AfxGetApp()->GetProfileInt(kSection, entry, static_cast<int>(fallback));
+}
+
+bool Flag(const char* entry, bool fallback) { return IntIn(entry, 0, 1, fallback ? 1 : 0) == 1; }
+
+bool IsFolder(const CString& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+KeptSplitOptions KeptSplitOptions::Read(int unitCount, int presetCount) {
+  KeptSplitOptions kept;
+  SplitOptions& options = kept.options;
+  options.mode = IntIn(kMode, EqualSize, LinesPerFile, options.mode);
+  kept.sizeNumber = Unsigned(kSizeNumber, kept.sizeNumber);
+  kept.sizeUnit = IntIn(kSizeUnit, 0, unitCount - 1, kept.sizeUnit);
+  kept.preset = IntIn(kPreset, -1, presetCount - 1, kept.preset);
+  CWinApp* app = AfxGetApp();
+  const CString mask = app->GetProfileString(kSection, kMask, options.mask.c_str());
+  if (WideLength(mask) <= static_cast<size_t>(SplitOptions::maxMaskLength)) options.mask = mask;
+  options.extension = app->GetProfileString(kSection, kExtension, options.extension.c_str());
+  options.incrementer = IntIn(kIncrementer, SplitOptions::minIncrementer,
+                              SplitOptions::maxIncrementer, options.incrementer);
+  options.fileCount = Unsigned(kFileCount, options.fileCount);
+  options.linesPerFile = Unsigned(kLinesPerFile, options.linesPerFile);
+  options.digits = IntIn(kDigits, SplitOptions::minDigits, SplitOptions::maxDigits, options.digits);
+  options.writeChecksums = Flag(kChecksums, options.writeChecksums);
+  options.atLineEnds = Flag(kLineEnds, options.atLineEnds);
+  options.repeatHeader = Flag(kRepeatHeader, options.repeatHeader);
+  options.nameAfterSource = Flag(kNameAfterSource, options.nameAfterSource);
+  const CString folder = app->GetProfileString(kSection, kFolder, "");
+  if (!folder.empty() && IsFolder(folder)) options.folder = folder;
+  return kept;
+}
+
+void KeptSplitOptions::Write() const {
+  CWinApp* app = AfxGetApp();
+  app->WriteProfileInt(kSection, kMode, options.mode);
+  app->WriteProfileInt(kSection, kSizeNumber, static_cast<int>(sizeNumber));
+  app->WriteProfileInt(kSection, kSizeUnit, sizeUnit);
+  app->WriteProfileInt(kSection, kPreset, preset);
+  app->WriteProfileString(kSection, kMask, options.mask.c_str());
+  app->WriteProfileString(kSection, kExtension, options.extension.c_str());
+  app->WriteProfileInt(kSection, kIncrementer, options.incrementer);
+  app->WriteProfileInt(kSection, kFileCount, static_cast<int>(options.fileCount));
+  app->WriteProfileInt(kSection, kLinesPerFile, static_cast<int>(options.linesPerFile));
+  app->WriteProfileInt(kSection, kDigits, options.digits);
+  app->WriteProfileInt(kSection, kChecksums, options.writeChecksums ? 1 : 0);
+  app->WriteProfileInt(kSection, kLineEnds, options.atLineEnds ? 1 : 0);
+  app->WriteProfileInt(kSection, kRepeatHeader, options.repeatHeader ? 1 : 0);
+  app->WriteProfileInt(kSection, kNameAfterSource, options.nameAfterSource ? 1 : 0);
+  app->WriteProfileString(kSection, kFolder, options.folder.c_str());
+}
