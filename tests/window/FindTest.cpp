@@ -27,7 +27,12 @@ namespace {
 // dialog was given.
 const std::vector<TemplateControl> kControls = {
     {kStaticId, "Static", "Fi&nd what:", {7, 9, 36, 8}, WS_GROUP | SS_LEFT},
-    {IDC_FIND_TEXT, "Edit", "needle", {45, 7, 126, 12}, WS_TABSTOP | ES_AUTOHSCROLL},
+    // A drop-down combo box as tall as its edit; its list takes the scroll bar.
+    {IDC_FIND_TEXT,
+     "ComboBox",
+     "needle",
+     {45, 7, 126, 13},
+     WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_HASSTRINGS},
     {IDC_MATCH_CASE, "Button", "Match &case", {7, 24, 60, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     {IDC_FIND_REGEX,
      "Button",
@@ -66,22 +71,24 @@ TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
       EXPECT_TRUE(letters.insert(std::toupper(static_cast<unsigned char>(label[amp + 1]))).second)
           << label;
     }
-    HWND box = ::GetDlgItem(window, IDC_FIND_TEXT);
+    HWND box = FindTextEdit(window);
     EXPECT_EQ(::SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 255);
     EXPECT_EQ(::GetFocus(), box);
     HWND findNext = ::GetDlgItem(window, IDOK);
     EXPECT_TRUE(::IsWindowEnabled(findNext));
     ::SetWindowTextA(box, "");
     EXPECT_FALSE(::IsWindowEnabled(findNext));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, IDC_FIND_ALL)));
     // Enter with the box empty goes nowhere.
     ::SetFocus(box);
     PostKey(box, VK_RETURN);
   });
   own.Then([&] {
     ASSERT_NE(dialog.m_hWnd, nullptr) << "closed with an empty box";
-    ::SetWindowTextA(::GetDlgItem(dialog.m_hWnd, IDC_FIND_TEXT), "x");
+    ::SetWindowTextA(FindTextEdit(dialog.m_hWnd), "x");
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDOK)));
-    PostKey(::GetDlgItem(dialog.m_hWnd, IDC_FIND_TEXT), VK_RETURN);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_FIND_ALL)));
+    PostKey(FindTextEdit(dialog.m_hWnd), VK_RETURN);
   });
   EXPECT_EQ(own.Run(dialog), IDOK);
   EXPECT_EQ(dialog.m_text, "x");
@@ -104,7 +111,7 @@ TEST_F(FindTest, EveryLetterOfTheDialogReachesItsControl) {
     PostAltKey(findNext, 'N');
   });
   own.Then([&] {
-    EXPECT_EQ(::GetFocus(), ::GetDlgItem(dialog.m_hWnd, IDC_FIND_TEXT));
+    EXPECT_EQ(::GetFocus(), FindTextEdit(dialog.m_hWnd));
     PostAltKey(::GetFocus(), 'C');
   });
   own.Then([&] {
@@ -191,11 +198,11 @@ TEST_F(FindTest, CtrlFInAnyBoxTheMenuEntryAndAFirstF3OpenTheDialog) {
       HWND dialog = FindDialog();
       ASSERT_NE(dialog, nullptr);
       EXPECT_FALSE(::IsWindowEnabled(viewer.m_hWnd));
-      EXPECT_EQ(::GetFocus(), ::GetDlgItem(dialog, IDC_FIND_TEXT));
+      EXPECT_EQ(::GetFocus(), FindTextEdit(dialog));
       EXPECT_EQ(TextOf(::GetDlgItem(dialog, IDC_FIND_TEXT)), "");
       EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));
       // Typed, then cancelled: nothing searched, nothing remembered.
-      ::SetWindowTextA(::GetDlgItem(dialog, IDC_FIND_TEXT), "cde");
+      TypeFindText(dialog, "cde");
       PressIn(dialog, IDCANCEL);
     });
     script.Then([&] {
