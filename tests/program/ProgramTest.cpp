@@ -669,8 +669,9 @@ class SettingsTest : public CommandLineTest {
   }
 };
 
-// Place and size, Hex, Wrap, Follow Tail and Fixed-Width Font come back on the
-// next start; the jump amount starts at 2047 whatever it was set to.
+// Place and size, Hex, Wrap and Follow Tail come back on the next start (the
+// menu's marks, Fixed-Width Font's among them, are the window tests'); the jump
+// amount starts at 2047 whatever it was set to.
 TEST_F(SettingsTest, TheViewersPlaceSizeAndViewChoicesComeBackOnTheNextStart) {
   const std::string file = Make(dir.Path(), "view.txt", TextFile(3000, 7));
   ASSERT_TRUE(program.Start(Quoted(file)));
