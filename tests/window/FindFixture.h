@@ -11,6 +11,7 @@
 #include "CWnd.h"
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
+#include "WideText.h"
 #include "WindowHarness.h"
 #include "resource.h"
 
@@ -22,9 +23,12 @@ inline void HoldShift(bool down) { HoldKey(VK_SHIFT, VK_LSHIFT, down); }
 inline HWND FindTextEdit(HWND dialog) {
   return ::FindWindowExA(::GetDlgItem(dialog, IDC_FIND_TEXT), nullptr, "Edit", nullptr);
 }
-// Text typed into "Find what" as a user types it (UTF-8).
+// Text typed into "Find what" over what it held, as a user types it (UTF-8).
+// Not WM_SETTEXT: an edit in a combo box tells nobody of a text set that way.
 inline void TypeFindText(HWND dialog, const std::string& text) {
-  CWnd::SetTextOf(FindTextEdit(dialog), text.c_str());
+  HWND edit = FindTextEdit(dialog);
+  ::SendMessageW(edit, EM_SETSEL, 0, -1);
+  ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
 // What the Find dialog's boxes are set to besides the text.
