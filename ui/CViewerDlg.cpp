@@ -224,8 +224,6 @@ void CViewerDlg::OpenFile(const CString& fullPath) {
     m_recent.Failed(fullPath);
   }
   m_live.Opened();
-  // Follow Tail as the user last chose it, for every file opened.
-  if (m_settings.Kept().follow && m_reader.IsOpen()) OnViewFollow();
   ShowFileInCaption();
 }
 
@@ -270,6 +268,9 @@ void CViewerDlg::OnDropFiles(HDROP drop) {
 
 LRESULT CViewerDlg::OnOpenAtStart(WPARAM, LPARAM) {
   OpenFile(CFile::FullPathFor(m_startPath.c_str()));
+  // Follow Tail as the user left it holds for the file the program starts
+  // with; any other file opened unchecks it, as always.
+  if (m_settings.Kept().follow && m_reader.IsOpen()) OnViewFollow();
   return 0;
 }
 
