@@ -3,7 +3,11 @@
 // who has used the program has (every setting there is, the lists full) and
 // with none. Prints each start's time; bench/run-window-start takes the medians.
 //
-//   start_bench.exe PROGRAM STARTS
+//   start_bench.exe PROGRAM STARTS [ONLY]
+//
+// ONLY names the viewer's settings to write (place, Hex, Wrap, FollowTail,
+// FixedWidthFont, any of them in one word); Find's, the open dialog's and the
+// recent files are always written.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,17 +30,21 @@ void SetText(const wchar_t* section, const wchar_t* entry, const std::wstring& t
   Set(section, entry, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2));
 }
 
-// What a user's settings hold after a while: the window moved and sized, every
+// What a user's settings hold after a while: the window moved, every
 // view choice on, Find's choices on and its 10 texts, the open dialog's folder
 // and file type, 8 recent files (which are not opened at start).
-void WriteFullSettings(const std::wstring& folder) {
+// size: the window's as it opens with no settings, so that both starts paint as much.
+void WriteFullSettings(const std::wstring& folder, SIZE size, const std::wstring& only) {
+  auto wanted = [&](const wchar_t* group) {
+    return only.empty() || only.find(group) != std::wstring::npos;
+  };
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   placement.showCmd = SW_SHOWNORMAL;
-  placement.rcNormalPosition = {40, 30, 40 + 900, 30 + 700};
-  Set(L"Viewer", L"Placement", REG_BINARY, &placement, sizeof placement);
+  placement.rcNormalPosition = {40, 30, 40 + size.cx, 30 + size.cy};
+  if (wanted(L"place")) Set(L"Viewer", L"Placement", REG_BINARY, &placement, sizeof placement);
   for (const wchar_t* entry : {L"Hex", L"Wrap", L"FollowTail", L"FixedWidthFont"}) {
-    SetNumber(L"Viewer", entry, 1);
+    if (wanted(entry)) SetNumber(L"Viewer", entry, 1);
   }
   for (const wchar_t* entry : {L"MatchCase", L"RegularExpression", L"WrapAround", L"Up"}) {
     SetNumber(L"Find", entry, 1);
@@ -76,8 +84,9 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// One start: from CreateProcess to the viewer shown with its thread idle; -1 on failure.
-double TimeStart(const std::wstring& program) {
+// One start: from CreateProcess to the viewer shown with its thread idle; -1
+// on failure. The window's size as shown goes to size.
+double TimeStart(const std::wstring& program, SIZE* size) {
   std::wstring command = L"\"" + program + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -98,6 +107,10 @@ double TimeStart(const std::wstring& program) {
   ::WaitForInputIdle(process.hProcess, 10000);
   ::QueryPerformanceCounter(&shown);
   double seconds = found.window != nullptr ? Seconds(start, shown) : -1;
+  RECT frame{};
+  if (found.window != nullptr && ::GetWindowRect(found.window, &frame)) {
+    *size = {frame.right - frame.left, frame.bottom - frame.top};
+  }
   if (found.window != nullptr) ::PostMessageW(found.window, WM_COMMAND, IDCANCEL, 0);
   if (::WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
     ::TerminateProcess(process.hProcess, 1);
@@ -111,7 +124,7 @@ double TimeStart(const std::wstring& program) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
+  if (argc != 3 && argc != 4) {
     std::fprintf(stderr, "usage: start_bench PROGRAM STARTS\n");
     return 2;
   }
@@ -119,12 +132,16 @@ int wmain(int argc, wchar_t** argv) {
   const int starts = std::wcstol(argv[2], nullptr, 10);
   wchar_t folder[MAX_PATH] = {};
   ::GetCurrentDirectoryW(MAX_PATH, folder);
-  // A first start of each kind unmeasured: the program file and Wine's own in the cache.
+  // A first start of each kind unmeasured: the program file and Wine's own in
+  // the cache, and the window's size with no settings known.
+  SIZE size{};
   for (int i = -1; i < starts; ++i) {
-    for (bool full : {true, false}) {
+    for (bool full : {false, true}) {
       ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-      if (full) WriteFullSettings(folder);
-      const double seconds = TimeStart(program);
+      if (full) WriteFullSettings(folder, size, argc == 4 ? argv[3] : L"");
+      SIZE shown{};
+      const double seconds = TimeStart(program, &shown);
+      if (!full && i < 0) size = shown;
       if (seconds < 0) {
         std::fprintf(stderr, "start %d (%s) failed\n", i, full ? "settings" : "none");
         ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);

@@ -2,6 +2,7 @@
 // recent files, the View choices with their menu marks in a second window,
 // the Find dialog's list of texts, and what the settings key holds.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <string>
@@ -222,6 +223,27 @@ TEST_F(ViewerSettingsTest, RecentListsKeepTheLastFewNoneTwice) {
   app.WriteProfileInt("Test Lists", "Text3", 5);
   read.Load();
   EXPECT_EQ(read.Items(), std::vector<CString>{"x"});
+}
+
+// Each file opened goes to the shell's recent documents too (the taskbar's
+// jump list), which keeps a shortcut to it in the user's Recent folder.
+TEST_F(ViewerSettingsTest, AFileOpenedIsHandedToTheShellsRecentDocuments) {
+  wchar_t recent[MAX_PATH] = {};
+  ASSERT_EQ(::SHGetFolderPathW(nullptr, CSIDL_RECENT, nullptr, 0, recent), S_OK);
+  // A name no earlier run has used.
+  const std::string name = "shell recent " + std::to_string(::GetTickCount64()) + ".txt";
+  const std::string path = dir.File(name);
+  WriteBytes(path, "recent");
+  script.Then([&] {
+    Drop(path);
+    Close();
+  });
+  script.Run(viewer);
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = std::wstring(recent) + L"\\" + Wide(name) + L"*.lnk";
+  HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  EXPECT_NE(search, INVALID_HANDLE_VALUE) << "no shortcut to " << name;
+  if (search != INVALID_HANDLE_VALUE) ::FindClose(search);
 }
 
 }  // namespace
