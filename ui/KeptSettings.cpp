@@ -6,7 +6,7 @@
 
 namespace {
 
-// Beyond any value the program writes: a key's values read as missing.
+// No setting of the program holds it: what a missing or damaged number reads as.
 constexpr int kMissing = static_cast<int>(0x80000000u);
 
 std::string Numbered(const char* prefix, size_t number) { return prefix + std::to_string(number); }
