@@ -63,7 +63,8 @@ class ViewerSettingsTest : public ViewerTest {
       return entries;
     }
     wchar_t section[256];
-    for (DWORD i = 0; DWORD size = 256; ++i) {
+    for (DWORD i = 0;; ++i) {
+      DWORD size = 256;
       if (::RegEnumKeyExW(key, i, section, &size, nullptr, nullptr, nullptr, nullptr) !=
           ERROR_SUCCESS) {
         break;
@@ -71,7 +72,8 @@ class ViewerSettingsTest : public ViewerTest {
       HKEY sub = nullptr;
       if (::RegOpenKeyExW(key, section, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
       wchar_t value[256];
-      for (DWORD j = 0; DWORD valueSize = 256; ++j) {
+      for (DWORD j = 0;; ++j) {
+        DWORD valueSize = 256;
         if (::RegEnumValueW(sub, j, value, &valueSize, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS) {
           break;
