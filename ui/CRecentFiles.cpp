@@ -1,5 +1,6 @@
 #include "CRecentFiles.h"
 
+#include <objbase.h>
 #include <shlobj.h>
 
 #include <string>
@@ -33,6 +34,8 @@ int PositionOf(HMENU menu, UINT id) {
 CRecentFiles::CRecentFiles()
     : m_files("Recent Files", "File", capacity, RecentList::Compare::ignoringCase) {}
 
+CRecentFiles::~CRecentFiles() = default;
+
 void CRecentFiles::Attach(HWND window) {
   m_window = window;
   m_files.Load();
@@ -42,7 +45,16 @@ void CRecentFiles::Attach(HWND window) {
 void CRecentFiles::Opened(const CString& fullPath) {
   m_files.Add(fullPath);
   ShowInMenu();
-  ::SHAddToRecentDocs(SHARD_PATHW, Wide(fullPath).c_str());
+  // One at a time: the previous one is long done by the time a user opens another.
+  m_shell.reset();
+  m_shell = std::make_unique<WorkerThread>(
+      [path = Wide(fullPath)] {
+        // The shell's calls want COM on the thread that makes them.
+        const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ::SHAddToRecentDocs(SHARD_PATHW, path.c_str());
+        if (SUCCEEDED(com)) ::CoUninitialize();
+      },
+      ThreadPriority::belowNormal);
 }
 
 void CRecentFiles::Failed(const CString& fullPath) {

@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "CString.h"
 #include "RecentList.h"
+#include "WorkerThread.h"
 #include "resource.h"
 
 class CRecentFiles {
@@ -15,6 +18,10 @@ class CRecentFiles {
   static constexpr size_t capacity = ID_FILE_RECENT_LAST - ID_FILE_RECENT_FIRST + 1;
 
   CRecentFiles();
+  // Waits for the shell to have taken the last file.
+  ~CRecentFiles();
+  CRecentFiles(const CRecentFiles&) = delete;
+  CRecentFiles& operator=(const CRecentFiles&) = delete;
 
   // Once the window is up: the kept list, shown in its File menu.
   void Attach(HWND window);
@@ -33,4 +40,7 @@ class CRecentFiles {
 
   HWND m_window = nullptr;
   RecentList m_files;
+  // The shell takes about 20 ms a file under Wine (it writes a shortcut):
+  // on a thread of its own, the file shows without waiting for it.
+  std::unique_ptr<WorkerThread> m_shell;
 };

@@ -241,11 +241,20 @@ TEST_F(ViewerSettingsTest, AFileOpenedIsHandedToTheShellsRecentDocuments) {
     Close();
   });
   script.Run(viewer);
-  WIN32_FIND_DATAW found{};
+  // The shell is handed the file on a thread of its own: give it a while.
   const std::wstring pattern = std::wstring(recent) + L"\\" + Wide(name) + L"*.lnk";
-  HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
-  EXPECT_NE(search, INVALID_HANDLE_VALUE) << "no shortcut to " << name;
-  if (search != INVALID_HANDLE_VALUE) ::FindClose(search);
+  bool linked = false;
+  for (int wait = 0; wait < 250 && !linked; ++wait) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+    linked = search != INVALID_HANDLE_VALUE;
+    if (linked) {
+      ::FindClose(search);
+    } else {
+      ::Sleep(20);
+    }
+  }
+  EXPECT_TRUE(linked) << "no shortcut to " << name << " in 5 s";
 }
 
 }  // namespace
