@@ -79,7 +79,8 @@ void CViewerDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CViewerDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  // Not CDialog's: it would centre the window, which its kept place may move again.
+  UpdateData(FALSE);
   AddSystemMenuEntries();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
@@ -131,7 +132,7 @@ void CViewerDlg::RestoreSettings() {
   if (kept.wrap) OnViewWrap();
   if (kept.fixedFont) OnFixedFont();
   if (kept.follow) OnViewFollow();
-  CViewerSettings::RestorePlacement(m_hWnd);
+  if (!CViewerSettings::RestorePlacement(m_hWnd)) CenterWindow();
 }
 
 bool CViewerDlg::OnUnhandledCommand(UINT id, UINT code) {

@@ -28,25 +28,25 @@ void CViewerSettings::Keep(const char* entry, bool* kept, bool on) {
   KeptSettings::WriteFlag(kSection, entry, on);
 }
 
-void CViewerSettings::RestorePlacement(HWND window) {
+bool CViewerSettings::RestorePlacement(HWND window) {
   std::vector<BYTE> data;
-  if (!AfxGetApp()->GetProfileBinary(kSection, kPlacement, &data)) return;
+  if (!AfxGetApp()->GetProfileBinary(kSection, kPlacement, &data)) return false;
   WINDOWPLACEMENT placement{};
-  if (data.size() != sizeof placement) return;
+  if (data.size() != sizeof placement) return false;
   std::memcpy(&placement, data.data(), sizeof placement);
   const RECT& normal = placement.rcNormalPosition;
   if (placement.length != sizeof placement || normal.right <= normal.left ||
       normal.bottom <= normal.top) {
-    return;
+    return false;
   }
   // A monitor unplugged since, or a changed layout, would put it out of sight.
-  if (::MonitorFromRect(&normal, MONITOR_DEFAULTTONULL) == nullptr) return;
+  if (::MonitorFromRect(&normal, MONITOR_DEFAULTTONULL) == nullptr) return false;
   // Hidden, it is shown as the dialog shows itself; maximised, it is shown now.
   placement.showCmd = placement.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_HIDE;
   placement.flags = 0;
   placement.ptMinPosition = {-1, -1};
   placement.ptMaxPosition = {-1, -1};
-  ::SetWindowPlacement(window, &placement);
+  return ::SetWindowPlacement(window, &placement) != FALSE;
 }
 
 void CViewerSettings::KeepPlacement(HWND window) {

@@ -24,9 +24,9 @@ class CViewerSettings {
   void KeepFixedFont(bool on) { Keep("FixedWidthFont", &m_kept.fixedFont, on); }
 
   // Before the window is first shown: the place and size it closed with,
-  // normal or maximised, when that place is on a monitor there is now; else
-  // it stays where it opens.
-  static void RestorePlacement(HWND window);
+  // normal or maximised, when that place is on a monitor there is now. False
+  // when there is none such: the window is to be placed as a new one.
+  static bool RestorePlacement(HWND window);
   // As the window closes. A minimised window is kept as it would be restored.
   static void KeepPlacement(HWND window);
 
