@@ -36,6 +36,11 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char
 
 CString CFileDialog::GetPathName() const { return Utf8(m_file.c_str()); }
 
+void CFileDialog::SetInitialFolder(const CString& folder) {
+  m_initialFolder = Wide(folder);
+  m_ofn.lpstrInitialDir = m_initialFolder.empty() ? nullptr : m_initialFolder.c_str();
+}
+
 INT_PTR CFileDialog::DoModal() {
   const BOOL chosen = m_open ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
   if (!chosen) return IDCANCEL;

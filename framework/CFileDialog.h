@@ -31,6 +31,8 @@ class CFileDialog {
   INT_PTR DoModal();
   // The chosen file's full path, UTF-8.
   CString GetPathName() const;
+  // The folder the dialog opens in (UTF-8); empty: the platform's choice.
+  void SetInitialFolder(const CString& folder);
 
   OPENFILENAMEW m_ofn;
 
@@ -40,5 +42,6 @@ class CFileDialog {
   BOOL m_open;
   std::wstring m_filter;  // the filter with its separators turned into zeros
   std::wstring m_defaultExt;
-  std::wstring m_file;    // maxPath units, the chosen path up to its zero
+  std::wstring m_initialFolder;
+  std::wstring m_file;  // maxPath units, the chosen path up to its zero
 };

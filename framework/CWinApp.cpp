@@ -56,6 +56,7 @@ CWinApp::CWinApp() : m_hInstance(::GetModuleHandleW(nullptr)) {
 }
 
 CWinApp::~CWinApp() {
+  CloseReadKey();
   if (g_app == this) g_app = nullptr;
 }
 
@@ -90,7 +91,10 @@ void CWinApp::EndWaitCursor() {
   if (--m_waitCount == 0) ::SetCursor(m_cursorBeforeWait);
 }
 
-void CWinApp::SetRegistryKey(const CString& company) { m_registryKey = company; }
+void CWinApp::SetRegistryKey(const CString& company) {
+  CloseReadKey();
+  m_registryKey = company;
+}
 
 CString CWinApp::ProfileKeyPath() const {
   if (m_registryKey.empty() || m_profileName.empty()) return CString();
@@ -109,13 +113,37 @@ HKEY CWinApp::OpenSection(const char* section, bool forWriting) const {
   return result == ERROR_SUCCESS ? key : nullptr;
 }
 
+void CWinApp::CloseReadKey() const {
+  if (m_readKey != nullptr) ::RegCloseKey(m_readKey);
+  m_readKey = nullptr;
+  m_readSection.clear();
+}
+
+LONG CWinApp::QueryValue(const char* section, const std::wstring& entry, DWORD* type, BYTE* data,
+                         DWORD* size) const {
+  const DWORD room = *size;
+  // A key deleted since it was opened (by another program, or a test) is opened again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // The profile's name may have changed since: the path is part of what is kept.
+    const CString path = ProfileKeyPath() + "\\" + section;
+    if (m_readKey == nullptr || m_readSection != path) {
+      CloseReadKey();
+      m_readKey = OpenSection(section, false);
+      if (m_readKey == nullptr) return ERROR_FILE_NOT_FOUND;
+      m_readSection = path;
+    }
+    *size = room;
+    const LONG result = ::RegQueryValueExW(m_readKey, entry.c_str(), nullptr, type, data, size);
+    if (result != ERROR_KEY_DELETED) return result;
+    CloseReadKey();
+  }
+  return ERROR_KEY_DELETED;
+}
+
 UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue) const {
-  HKEY key = OpenSection(section, false);
-  if (key == nullptr) return static_cast<UINT>(defaultValue);
   DWORD type = 0, value = 0, size = sizeof value;
-  const LONG result = ::RegQueryValueExW(key, Wide(entry).c_str(), nullptr, &type,
-                                         reinterpret_cast<BYTE*>(&value), &size);
-  ::RegCloseKey(key);
+  const LONG result =
+      QueryValue(section, Wide(entry), &type, reinterpret_cast<BYTE*>(&value), &size);
   if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) {
     return static_cast<UINT>(defaultValue);
   }
@@ -134,20 +162,17 @@ bool CWinApp::WriteProfileInt(const char* section, const char* entry, int value)
 
 CString CWinApp::GetProfileString(const char* section, const char* entry,
                                   const char* defaultValue) const {
-  HKEY key = OpenSection(section, false);
-  if (key == nullptr) return defaultValue;
   const std::wstring name = Wide(entry);
-  DWORD type = 0, size = 0;
-  LONG result = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
-  std::wstring text;
-  if (result == ERROR_SUCCESS && type == REG_SZ) {
-    // Room for a terminator the value may lack.
-    text.assign(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    result = ::RegQueryValueExW(key, name.c_str(), nullptr, &type,
-                                reinterpret_cast<BYTE*>(&text[0]), &size);
+  // Most settings fit the first try; a longer one says how much room it needs.
+  // One unit more than asked for: room for a terminator the value may lack.
+  std::wstring text(256, L'\0');
+  DWORD type = 0, size = static_cast<DWORD>((text.size() - 1) * sizeof(wchar_t));
+  LONG result = QueryValue(section, name, &type, reinterpret_cast<BYTE*>(&text[0]), &size);
+  if (result == ERROR_MORE_DATA && type == REG_SZ) {
+    text.assign(size / sizeof(wchar_t) + 2, L'\0');
+    size = static_cast<DWORD>((text.size() - 1) * sizeof(wchar_t));
+    result = QueryValue(section, name, &type, reinterpret_cast<BYTE*>(&text[0]), &size);
   }
-  ::RegCloseKey(key);
   if (result != ERROR_SUCCESS || type != REG_SZ) return defaultValue;
   text.resize(size / sizeof(wchar_t));
   const size_t end = text.find(L'\0');
@@ -176,17 +201,14 @@ bool CWinApp::WriteProfileString(const char* section, const char* entry, const c
 bool CWinApp::GetProfileBinary(const char* section, const char* entry,
                                std::vector<BYTE>* data) const {
   data->clear();
-  HKEY key = OpenSection(section, false);
-  if (key == nullptr) return false;
   const std::wstring name = Wide(entry);
   DWORD type = 0, size = 0;
-  LONG result = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+  LONG result = QueryValue(section, name, &type, nullptr, &size);
   if (result == ERROR_SUCCESS && type == REG_BINARY) {
     data->resize(size);
-    result = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, data->data(), &size);
+    result = QueryValue(section, name, &type, data->data(), &size);
     data->resize(size);
   }
-  ::RegCloseKey(key);
   if (result != ERROR_SUCCESS || type != REG_BINARY) {
     data->clear();
     return false;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "CCmdTarget.h"
@@ -71,8 +72,16 @@ class CWinApp : public CCmdTarget {
  private:
   // Opens the section's key, created for a write; null when it cannot be.
   HKEY OpenSection(const char* section, bool forWriting) const;
+  // Reads one value of the section, as RegQueryValueExW does. The section's
+  // key stays open for the next read of it: a start reads many values of few
+  // sections, and every open and close is a round trip to the registry.
+  LONG QueryValue(const char* section, const std::wstring& entry, DWORD* type, BYTE* data,
+                  DWORD* size) const;
+  void CloseReadKey() const;
 
-  CString m_registryKey;  // the company's key, or empty
+  CString m_registryKey;             // the company's key, or empty
+  mutable HKEY m_readKey = nullptr;  // the last section read, kept open
+  mutable CString m_readSection;
   int m_waitCount = 0;
   HCURSOR m_cursorBeforeWait = nullptr;
 };

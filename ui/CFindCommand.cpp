@@ -7,6 +7,7 @@
 #include "CFindDlg.h"
 #include "CWaitCursor.h"
 #include "FillIn.h"
+#include "KeptSettings.h"
 #include "LegacyText.h"
 #include "MessageBox.h"
 #include "ResourceString.h"
@@ -14,7 +15,35 @@
 #include "resource.h"
 
 CFindCommand::CFindCommand(CWnd& window, CBlockReader& reader, CDisplayBox& display, CLongJob& job)
-    : m_window(window), m_reader(reader), m_display(display), m_job(job), m_finder(reader) {}
+    : m_window(window),
+      m_reader(reader),
+      m_display(display),
+      m_job(job),
+      m_finder(reader),
+      m_texts("Find", "Text", 10, RecentList::Compare::exact) {}
+
+namespace {
+
+constexpr char kSection[] = "Find";
+
+}  // namespace
+
+void CFindCommand::LoadSettings() {
+  using KeptSettings::ReadFlag;
+  m_matchCase = ReadFlag(kSection, "MatchCase", false);
+  m_regex = ReadFlag(kSection, "RegularExpression", false);
+  m_wrap = ReadFlag(kSection, "WrapAround", false);
+  m_up = ReadFlag(kSection, "Up", false);
+  m_texts.Load();
+}
+
+void CFindCommand::KeepChoices() const {
+  using KeptSettings::WriteFlag;
+  WriteFlag(kSection, "MatchCase", m_matchCase);
+  WriteFlag(kSection, "RegularExpression", m_regex);
+  WriteFlag(kSection, "WrapAround", m_wrap);
+  WriteFlag(kSection, "Up", m_up);
+}
 
 void CFindCommand::Ask() {
   if (!m_reader.IsOpen()) return;
@@ -24,6 +53,7 @@ void CFindCommand::Ask() {
   dialog.m_regex = m_regex;
   dialog.m_wrap = m_wrap;
   dialog.m_up = m_up;
+  dialog.m_texts = m_texts.Items();
   const INT_PTR chosen = dialog.DoModal();
   if (chosen != IDOK && chosen != IDC_FIND_ALL) return;
   m_text = dialog.m_text;
@@ -31,6 +61,8 @@ void CFindCommand::Ask() {
   m_regex = dialog.m_regex;
   m_wrap = dialog.m_wrap;
   m_up = dialog.m_up;
+  KeepChoices();
+  m_texts.Add(m_text);
   if (chosen == IDOK) {
     Run(Chosen());
   } else if (m_findAll) {

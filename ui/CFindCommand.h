@@ -16,6 +16,7 @@
 #include "CTextFinder.h"
 #include "CWnd.h"
 #include "LineSearch.h"
+#include "RecentList.h"
 
 class CFindCommand {
  public:
@@ -23,6 +24,8 @@ class CFindCommand {
   CFindCommand(const CFindCommand&) = delete;
   CFindCommand& operator=(const CFindCommand&) = delete;
 
+  // Once the window is up: the dialog's choices and texts as last kept.
+  void LoadSettings();
   // Ctrl+F and the system menu's entry: asks, then looks the way chosen, or
   // hands "Find All" to its handler.
   void Ask();
@@ -54,12 +57,17 @@ class CFindCommand {
   CDisplayBox& m_display;
   CLongJob& m_job;
   CTextFinder m_finder;
-  // What the dialog was last closed with; for this run of the program only.
+  // The dialog's choices kept, as it was last closed with them.
+  void KeepChoices() const;
+
+  // What the dialog was last closed with; the choices are kept between runs,
+  // the text only in the list of texts.
   CString m_text;
   bool m_matchCase = false;
   bool m_regex = false;
   bool m_wrap = false;
   bool m_up = false;
-  CString m_said;  // what Find last put on the status line
+  RecentList m_texts;  // the last texts searched for, offered in "Find what"
+  CString m_said;      // what Find last put on the status line
   std::function<void(const FindQuery&)> m_findAll;
 };

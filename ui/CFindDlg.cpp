@@ -1,13 +1,15 @@
 #include "CFindDlg.h"
 
 #include "CDataExchange.h"
+#include "WideText.h"
 #include "resource.h"
 
 CFindDlg::CFindDlg(CWnd* parent) : CDialog(IDD_FIND, parent) {}
 
 const MessageMap* CFindDlg::ThisMessageMap() {
   static const MessageMapEntry entries[] = {
-      Map::Command<&CFindDlg::OnTextChanged>(IDC_FIND_TEXT, EN_CHANGE),
+      Map::Command<&CFindDlg::OnTextChanged>(IDC_FIND_TEXT, CBN_EDITCHANGE),
+      Map::Command<&CFindDlg::OnTextChosen>(IDC_FIND_TEXT, CBN_SELCHANGE),
       Map::Command<&CFindDlg::OnFindAll>(IDC_FIND_ALL),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
@@ -27,7 +29,13 @@ void CFindDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CFindDlg::OnInitDialog() {
+  HWND box = GetDlgItem(IDC_FIND_TEXT);
+  for (const CString& text : m_texts) {
+    ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  }
   CDialog::OnInitDialog();
+  // A combo box takes its limit by its own message, not the edit's.
+  ::SendMessageW(box, CB_LIMITTEXT, maxTextLength, 0);
   OnTextChanged();
   return TRUE;
 }
@@ -40,9 +48,16 @@ void CFindDlg::OnFindAll() {
   if (HasText() && UpdateData(TRUE)) EndDialog(IDC_FIND_ALL);
 }
 
-void CFindDlg::OnTextChanged() {
-  ::EnableWindow(GetDlgItem(IDOK), HasText() ? TRUE : FALSE);
-  ::EnableWindow(GetDlgItem(IDC_FIND_ALL), HasText() ? TRUE : FALSE);
+void CFindDlg::OnTextChanged() { EnableFind(HasText()); }
+
+// The box takes the chosen text only after this notice; the list holds no empty one.
+void CFindDlg::OnTextChosen() {
+  EnableFind(::SendMessageW(GetDlgItem(IDC_FIND_TEXT), CB_GETCURSEL, 0, 0) != CB_ERR || HasText());
+}
+
+void CFindDlg::EnableFind(bool enable) {
+  ::EnableWindow(GetDlgItem(IDOK), enable ? TRUE : FALSE);
+  ::EnableWindow(GetDlgItem(IDC_FIND_ALL), enable ? TRUE : FALSE);
 }
 
 bool CFindDlg::HasText() const { return ::GetWindowTextLengthW(GetDlgItem(IDC_FIND_TEXT)) > 0; }

@@ -1,6 +1,8 @@
 // CFindDlg: the Find dialog, asking for the text to look for in the open file.
 #pragma once
 
+#include <vector>
+
 #include "CDialog.h"
 #include "CString.h"
 
@@ -13,6 +15,7 @@ class CFindDlg : public CDialog {
 
   // What the boxes show when the dialog opens, and what was chosen after "Find Next".
   CString m_text;
+  std::vector<CString> m_texts;  // offered in the text box's list, in order
   bool m_matchCase = false;
   bool m_regex = false;  // the text is a regular expression
   bool m_wrap = false;   // past the end (Up: the start) on from the other end
@@ -29,11 +32,13 @@ class CFindDlg : public CDialog {
   // Enter reaches here even while the button is disabled.
   void OnOK() override;
 
-  // Called whenever the text changes.
+  // Called whenever the text changes, and when one of the list is chosen.
   void OnTextChanged();
+  void OnTextChosen();
   // Called for "Find All": closes with IDC_FIND_ALL, as "Find Next" does with IDOK.
   void OnFindAll();
 
  private:
   bool HasText() const;
+  void EnableFind(bool enable);
 };

@@ -5,7 +5,6 @@
 #include "CAboutBox.h"
 #include "CDataExchange.h"
 #include "CFile.h"
-#include "CFileDialog.h"
 #include "CFileException.h"
 #include "CMenu.h"
 #include "CPaintDC.h"
@@ -19,15 +18,6 @@
 #include "resource.h"
 
 namespace {
-
-const char kFilter[] =
-    "Text Files (*.txt)|*.txt|Data Files (*.dat)|*.dat|Batch Files (*.bat)|*.bat|"
-    "All Files (*.*)|*.*||";
-
-// Hide the read-only box, the folder must exist, prompt on overwrite (which
-// the platform applies to save dialogs only). A missing file in an existing
-// folder comes back like any other name.
-constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
 
 // Posted at start when the command line names a file: it opens once the
 // window is up, so that a box about it has the window to stand on.
@@ -72,6 +62,7 @@ const MessageMap* CViewerDlg::ThisMessageMap() {
       Map::Raw<&CViewerDlg::OnVScroll>(WM_VSCROLL),
       Map::Raw<&CViewerDlg::OnSize>(WM_SIZE),
       Map::Raw<&CViewerDlg::OnGetMinMaxInfo>(WM_GETMINMAXINFO),
+      Map::Raw<&CViewerDlg::OnDestroy>(WM_DESTROY),
   };
   static const MessageMap map(CDialog::ThisMessageMap(), entries);
   return &map;
@@ -88,7 +79,8 @@ void CViewerDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CViewerDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  // Not CDialog's: it would centre the window, which its kept place may move again.
+  UpdateData(FALSE);
   AddSystemMenuEntries();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
@@ -126,7 +118,33 @@ BOOL CViewerDlg::OnInitDialog() {
   m_live.OnLengthChange([this](bool restarted) { m_lines.FileChanged(restarted); });
   m_live.Start();
   m_find.OnFindAll([this](const FindQuery& query) { m_findAll.Run(query); });
+  RestoreSettings();
   return TRUE;
+}
+
+void CViewerDlg::RestoreSettings() {
+  m_find.LoadSettings();
+  m_chooser.Load();
+  m_recent.Attach(m_hWnd);
+  // Through the boxes' own commands, which write only what differs from the kept.
+  const ViewChoices kept = m_settings.Load();
+  if (kept.hex) OnViewHex();
+  if (kept.wrap) OnViewWrap();
+  if (kept.fixedFont) OnFixedFont();
+  if (kept.follow) OnViewFollow();
+  if (!CViewerSettings::RestorePlacement(m_hWnd)) CenterWindow();
+}
+
+bool CViewerDlg::OnUnhandledCommand(UINT id, UINT code) {
+  if (!CRecentFiles::IsItem(id)) return CDialog::OnUnhandledCommand(id, code);
+  const CString path = m_recent.PathOf(id);
+  if (!path.empty()) OpenFile(path);
+  return true;
+}
+
+LRESULT CViewerDlg::OnDestroy(WPARAM, LPARAM) {
+  CViewerSettings::KeepPlacement(m_hWnd);
+  return Default();
 }
 
 void CViewerDlg::OnOK() {
@@ -197,10 +215,14 @@ void CViewerDlg::OpenFile(const CString& fullPath) {
   CFile::EnterFolderOf(fullPath.c_str());
   ClearStatus();
   CFileException error;
-  if (!m_reader.Open(m_reader.m_path, &error)) {
+  if (m_reader.Open(m_reader.m_path, &error)) {
+    m_recent.Opened(fullPath);
+    m_chooser.Opened(fullPath);
+  } else {
     ReportFileException(error);
     // The path tried stays, so that the user sees what failed.
     m_reader.ShowNothing();
+    m_recent.Failed(fullPath);
   }
   m_live.Opened();
   ShowFileInCaption();
@@ -222,13 +244,13 @@ void CViewerDlg::ShowFileInCaption() {
 void CViewerDlg::OnBrowse() {
   // Taken in before the dialog, whose Cancel reopens the file from the fields.
   UpdateData(TRUE);
-  CFileDialog dialog(TRUE, ".txt", "", kBrowseFlags, kFilter, this);
   // The file stays closed while the dialog is up, so that it can be picked
   // or changed elsewhere meanwhile.
   const bool wasOpen = m_reader.IsOpen();
   CloseFile();
-  if (dialog.DoModal() == IDOK) {
-    OpenFile(dialog.GetPathName());
+  CString chosen;
+  if (m_chooser.Choose(*this, &chosen)) {
+    OpenFile(chosen);
   } else if (wasOpen) {
     // After Cancel this reopens the file shown before, from its first block.
     OpenFile(m_reader.m_path);
@@ -247,6 +269,9 @@ void CViewerDlg::OnDropFiles(HDROP drop) {
 
 LRESULT CViewerDlg::OnOpenAtStart(WPARAM, LPARAM) {
   OpenFile(CFile::FullPathFor(m_startPath.c_str()));
+  // Follow Tail as the user left it holds for the file the program starts
+  // with; any other file opened unchecks it, as always.
+  if (m_settings.Kept().follow && m_reader.IsOpen()) OnViewFollow();
   return 0;
 }
 
@@ -273,16 +298,20 @@ void CViewerDlg::OnHex() {
   m_display.ShowAsHex(hex);
   m_reader.ShowAs(hex ? BlockForm::hex : BlockForm::text);
   CheckMenuAsBox(IDC_HEX, ID_VIEW_HEX);
+  m_settings.KeepHex(hex);
 }
 
 void CViewerDlg::OnWrap() {
-  m_display.SetWrap(::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED);
+  const bool wrap = ::IsDlgButtonChecked(m_hWnd, IDC_WRAP) == BST_CHECKED;
+  m_display.SetWrap(wrap);
   CheckMenuAsBox(IDC_WRAP, ID_VIEW_WRAP);
+  m_settings.KeepWrap(wrap);
 }
 
 void CViewerDlg::OnFixedFont() {
   m_fixedFont = !m_fixedFont;
   m_display.SetFixedWidth(m_fixedFont);
+  m_settings.KeepFixedFont(m_fixedFont);
   ::CheckMenuItem(::GetMenu(m_hWnd), ID_VIEW_FIXED_FONT,
                   MF_BYCOMMAND | (m_fixedFont ? MF_CHECKED : MF_UNCHECKED));
 }

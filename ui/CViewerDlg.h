@@ -13,7 +13,10 @@
 #include "CLineCommand.h"
 #include "CLiveFileCommand.h"
 #include "CLongJob.h"
+#include "COpenFileChooser.h"
+#include "CRecentFiles.h"
 #include "CSplitCommand.h"
+#include "CViewerSettings.h"
 
 class CViewerDlg : public CDialog, private ReaderOwner {
  public:
@@ -69,6 +72,10 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void OnDropFiles(HDROP drop);
   // Called once the window is up when a file was named at start.
   LRESULT OnOpenAtStart(WPARAM, LPARAM);
+  // Called for the File menu's recent files; not a map entry: the item's id tells the file.
+  bool OnUnhandledCommand(UINT id, UINT code) override;
+  // Called as the window closes: its place and size are kept.
+  LRESULT OnDestroy(WPARAM, LPARAM);
   // The split shows its last piece with its pushes held: the line follows after.
   void OnSplit() {
     m_split.Run();
@@ -93,7 +100,10 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void OnSaveLines() { m_findAll.SaveLines(); }
   // Called for "Follow Tail", View, Follow Tail (Ctrl+T), View, Reload (F5)
   // and the checks' timer.
-  void OnFollow() { m_live.FollowAsBox(); }
+  void OnFollow() {
+    m_live.FollowAsBox();
+    m_settings.KeepFollow(m_live.Following());
+  }
   void OnViewFollow();
   void OnReload() { m_live.Reload(); }
   LRESULT OnTimer(WPARAM id, LPARAM);
@@ -141,6 +151,8 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   void Toggle(int box, void (CViewerDlg::*handler)());
   // The menu's check mark as the box is.
   void CheckMenuAsBox(int box, UINT item);
+  // As the window comes up: the settings kept from the last run.
+  void RestoreSettings();
 
   CBlockReader m_reader;
   HICON m_hIcon;
@@ -157,5 +169,8 @@ class CViewerDlg : public CDialog, private ReaderOwner {
   CJoinCommand m_join{*this, m_job};
   CLiveFileCommand m_live{*this, m_reader, m_display, m_job};
   CLineCommand m_lines{*this, m_reader, m_job};
+  CViewerSettings m_settings;
+  COpenFileChooser m_chooser;
+  CRecentFiles m_recent;
   bool m_fixedFont = false;
 };

@@ -28,6 +28,11 @@ constexpr size_t kFirstBlock = 2047;     // what the display shows of a file jus
 
 std::string ProgramPath() { return PathAsOpened(PLANKVIEW_EXE); }
 
+// The program's own settings, in the tests' private prefix. Each test starts
+// and ends without them, as a new user would.
+const wchar_t kSettingsKey[] = L"Software\\Plankview\\Plankview";
+void ForgetSettings() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+
 // Polls until done() holds or the wait is over, by the clock: each poll may
 // itself wait for the program to answer.
 template <class Done>
@@ -231,11 +236,15 @@ void ExpectSplitAsksForAFile(const Program& program) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ForgetSettings();
     ASSERT_TRUE(program.Start());
     window = program.Window();
   }
 
-  void TearDown() override { program.End(); }
+  void TearDown() override {
+    program.End();
+    ForgetSettings();
+  }
 
   Program program;
   HWND window = nullptr;
@@ -410,8 +419,12 @@ class CommandLineTest : public ::testing::Test {
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   }
 
+  void SetUp() override { ForgetSettings(); }
   // Before the folder goes: the program may hold files in it.
-  void TearDown() override { program.End(); }
+  void TearDown() override {
+    program.End();
+    ForgetSettings();
+  }
 
   TempDir dir;
   Program program;
@@ -442,6 +455,8 @@ TEST_F(CommandLineTest, OpensAndSplitsFilesNamedInAnyScript) {
 
   for (size_t i = 0; i < std::size(names); ++i) {
     SCOPED_TRACE(names[i]);
+    // The split options of the last round would be kept: each round starts afresh.
+    ForgetSettings();
     const std::string path = folder + "\\" + names[i];
     // Started elsewhere: the parts land beside the source only if its folder became current.
     ASSERT_TRUE(program.Start(Quoted(path), dir.Path()));
@@ -579,6 +594,308 @@ TEST_F(CommandLineTest, OpensAndSplitsAFileAtALongPath) {
   expected.push_back(name);
   EXPECT_EQ(NamesIn(folder), Sorted(expected));
   EXPECT_EQ(TextOf(program.Control(IDC_PATH)), path) << "after the split";
+  EXPECT_EQ(program.Close(), 0);
+}
+
+// ---- Settings kept between runs ----
+
+bool IsChecked(HWND button) {
+  DWORD_PTR state = 0;
+  return ::SendMessageTimeoutW(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kReplyMilliseconds,
+                               &state) != 0 &&
+         state == BST_CHECKED;
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  return rect;
+}
+
+// The window's frame on the screen, as "{left, top, right, bottom}".
+std::string FrameOf(HWND window) {
+  const RECT r = WindowRect(window);
+  return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+         std::to_string(r.right) + ", " + std::to_string(r.bottom) + "}";
+}
+
+// Writes a value into the program's settings as a damaged or foreign setting would be.
+void WriteSetting(const wchar_t* section, const wchar_t* entry, DWORD type, const void* data,
+                  DWORD bytes) {
+  const std::wstring key = std::wstring(kSettingsKey) + L"\\" + section;
+  ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), entry, type, data, bytes),
+            ERROR_SUCCESS);
+}
+
+void ExpectCentred(HWND window) {
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const RECT frame = WindowRect(window);
+  EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1);
+}
+
+constexpr int kFileTypeBox = 0x470;  // the open-file dialog's file types (cmb1)
+
+class SettingsTest : public CommandLineTest {
+ protected:
+  void Command(UINT id) const { ::PostMessageW(program.Window(), WM_COMMAND, id, 0); }
+
+  // The Find dialog the viewer opened for Ctrl+F, once it is up.
+  HWND OpenFind() const {
+    Command(ID_FIND);
+    HWND find = program.WaitForOwned();
+    EXPECT_NE(find, nullptr) << "no Find dialog";
+    if (find != nullptr) {
+      EXPECT_EQ(TextOf(find), "Find");
+    }
+    return find;
+  }
+
+  // What "Find what" lists, top to bottom.
+  static std::vector<std::string> FindTexts(HWND find) {
+    HWND box = ::GetDlgItem(find, IDC_FIND_TEXT);
+    std::vector<std::string> texts;
+    const LRESULT count = ::SendMessageW(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::wstring text(static_cast<size_t>(::SendMessageW(box, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+      const LRESULT got = ::SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
+      texts.push_back(Utf8(text.data(), got > 0 ? static_cast<size_t>(got) : 0));
+    }
+    return texts;
+  }
+
+  // Opens the open-file dialog with "...".
+  HWND OpenBrowse() const {
+    Click(program.Control(IDC_BROWSE));
+    HWND open = program.WaitForOwned();
+    EXPECT_NE(open, nullptr) << "no open-file dialog";
+    return open;
+  }
+};
+
+// Place and size, Hex, Wrap and Follow Tail come back on the next start (the
+// menu's marks, Fixed-Width Font's among them, are the window tests'); the jump
+// amount starts at 2047 whatever it was set to.
+TEST_F(SettingsTest, TheViewersPlaceSizeAndViewChoicesComeBackOnTheNextStart) {
+  const std::string file = Make(dir.Path(), "view.txt", TextFile(3000, 7));
+  ASSERT_TRUE(program.Start(Quoted(file)));
+  ExpectShows(file, TextFile(3000, 7));
+  HWND window = program.Window();
+  ::SetWindowPos(window, nullptr, 37, 41, 980, 720, SWP_NOZORDER | SWP_NOACTIVATE);
+  const std::string placed = "{37, 41, 1017, 761}";
+  EXPECT_TRUE(WaitFor([&] { return FrameOf(window) == placed; })) << FrameOf(window);
+  for (UINT id : {ID_VIEW_HEX, ID_VIEW_WRAP, ID_VIEW_FIXED_FONT, ID_VIEW_FOLLOW}) Command(id);
+  EXPECT_TRUE(WaitFor([&] { return IsChecked(program.Control(IDC_FOLLOW)); }));
+  ASSERT_TRUE(Type(program.Control(IDC_JUMP), "100"));
+  Click(program.Control(IDC_SET));
+  EXPECT_EQ(WaitForText(program.Control(IDC_POSITION), "3000"), "3000");
+  EXPECT_EQ(program.Close(), 0);
+
+  ASSERT_TRUE(program.Start(Quoted(file)));
+  window = program.Window();
+  EXPECT_EQ(FrameOf(window), placed);
+  EXPECT_FALSE(::IsZoomed(window));
+  EXPECT_EQ(WaitForText(program.Control(IDC_FILESIZE), "3000"), "3000");
+  for (int box : {IDC_HEX, IDC_WRAP, IDC_FOLLOW})
+    EXPECT_TRUE(IsChecked(program.Control(box))) << box;
+  // Followed, the file opened at start shows its end; in hex, as a dump.
+  EXPECT_EQ(WaitForText(program.Control(IDC_POSITION), "3000"), "3000");
+  // The last 2047 bytes: from 953, 0x3B9.
+  EXPECT_EQ(TextOf(program.Control(IDC_DISPLAY)).substr(0, 10), "000003B9  ");
+  EXPECT_EQ(TextOf(program.Control(IDC_JUMP)), "2047");
+  // Turned off by the user, each stays off.
+  for (UINT id : {ID_VIEW_HEX, ID_VIEW_WRAP, ID_VIEW_FOLLOW}) Command(id);
+  EXPECT_TRUE(WaitFor([&] { return !IsChecked(program.Control(IDC_FOLLOW)); }));
+  ::PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(WaitFor([&] { return ::IsZoomed(window) != FALSE; }));
+  EXPECT_EQ(program.Close(), 0);
+
+  ASSERT_TRUE(program.Start());
+  window = program.Window();
+  EXPECT_TRUE(::IsZoomed(window)) << "not maximised again";
+  for (int box : {IDC_HEX, IDC_WRAP, IDC_FOLLOW})
+    EXPECT_FALSE(IsChecked(program.Control(box))) << box;
+  // Restored from maximised, it goes back to the place it had before.
+  ::PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(WaitFor([&] { return FrameOf(window) == placed; })) << FrameOf(window);
+  // Minimised as it closes, it comes back as it was before that.
+  ::PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(WaitFor([&] { return ::IsIconic(window) != FALSE; }));
+  EXPECT_EQ(program.Close(), 0);
+
+  ASSERT_TRUE(program.Start());
+  EXPECT_FALSE(::IsIconic(program.Window()));
+  EXPECT_EQ(FrameOf(program.Window()), placed);
+  EXPECT_EQ(program.Close(), 0);
+}
+
+// A place on no monitor there is now, and values of the wrong type or out of
+// range, read as their defaults: no box, the window centred, the boxes as a
+// new user has them.
+TEST_F(SettingsTest, DamagedOrOffScreenSettingsReadAsTheirDefaults) {
+  WINDOWPLACEMENT away{};
+  away.length = sizeof away;
+  away.showCmd = SW_SHOWNORMAL;
+  away.rcNormalPosition = {-30000, -30000, -29000, -29300};
+  const DWORD two = 2, seven = 7, ninetyNine = 99;
+  const wchar_t yes[] = L"yes";
+  ASSERT_NO_FATAL_FAILURE(WriteSetting(L"Viewer", L"Placement", REG_BINARY, &away, sizeof away));
+  ASSERT_NO_FATAL_FAILURE(WriteSetting(L"Viewer", L"Hex", REG_SZ, yes, sizeof yes));
+  ASSERT_NO_FATAL_FAILURE(WriteSetting(L"Viewer", L"Wrap", REG_DWORD, &seven, sizeof seven));
+  ASSERT_NO_FATAL_FAILURE(WriteSetting(L"Viewer", L"FollowTail", REG_BINARY, &two, 1));
+  ASSERT_NO_FATAL_FAILURE(WriteSetting(L"Find", L"MatchCase", REG_DWORD, &two, sizeof two));
+  ASSERT_NO_FATAL_FAILURE(WriteSetting(L"Find", L"Text1", REG_DWORD, &two, sizeof two));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteSetting(L"Open", L"Filter", REG_DWORD, &ninetyNine, sizeof ninetyNine));
+  ASSERT_NO_FATAL_FAILURE(WriteSetting(L"Recent Files", L"File1", REG_DWORD, &two, sizeof two));
+  const std::string file = Make(dir.Path(), "plain.txt", TextFile(100, 8));
+
+  ASSERT_TRUE(program.Start(Quoted(file)));
+  ExpectShows(file, TextFile(100, 8));
+  ExpectCentred(program.Window());
+  for (int box : {IDC_HEX, IDC_WRAP, IDC_FOLLOW})
+    EXPECT_FALSE(IsChecked(program.Control(box))) << box;
+  HWND find = OpenFind();
+  ASSERT_NE(find, nullptr);
+  EXPECT_FALSE(IsChecked(::GetDlgItem(find, IDC_MATCH_CASE)));
+  EXPECT_EQ(FindTexts(find), std::vector<std::string>{});
+  ::PostMessageW(find, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitUntilGone(find));
+  HWND open = OpenBrowse();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(TextOf(::GetDlgItem(open, kFileTypeBox)), "Text Files (*.txt)");
+  ::PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitUntilGone(open));
+  EXPECT_EQ(program.Close(), 0);
+}
+
+// Direction, Match case, Regular expression and Wrap around, and the texts
+// searched for, most recent first, none twice.
+TEST_F(SettingsTest, FindsChoicesAndItsLastTextsComeBackOnTheNextStart) {
+  const std::string content = TextFile(20000, 9);
+  const std::string file = Make(dir.Path(), "find.txt", content);
+  ASSERT_TRUE(program.Start(Quoted(file)));
+  ExpectShows(file, content);
+  struct Search {
+    const char* text;
+    bool choices;  // Match case, Regular expression, Wrap around and Up
+  };
+  // Each from the block the last one showed, so each is there to find.
+  for (const Search& search : {Search{"line 100:", false}, Search{"line 200:", false},
+                               Search{"line 300:", false}, Search{"line 100:", true}}) {
+    SCOPED_TRACE(search.text);
+    HWND find = OpenFind();
+    ASSERT_NE(find, nullptr);
+    HWND edit = ::FindWindowExW(::GetDlgItem(find, IDC_FIND_TEXT), nullptr, L"Edit", nullptr);
+    ASSERT_TRUE(Type(edit, search.text));
+    if (search.choices) {
+      for (int id : {IDC_MATCH_CASE, IDC_FIND_REGEX, IDC_FIND_WRAP, IDC_FIND_UP}) {
+        Click(::GetDlgItem(find, id));
+      }
+      EXPECT_TRUE(WaitFor([&] { return IsChecked(::GetDlgItem(find, IDC_FIND_UP)); }));
+    }
+    Click(::GetDlgItem(find, IDOK));
+    ASSERT_TRUE(WaitUntilGone(find));
+    // The block at the match.
+    const std::string found = search.text;
+    EXPECT_TRUE(WaitFor([&] { return TextOf(program.Control(IDC_DISPLAY)).rfind(found, 0) == 0; }))
+        << TextOf(program.Control(IDC_DISPLAY)).substr(0, 40);
+  }
+  EXPECT_EQ(program.Close(), 0);
+
+  ASSERT_TRUE(program.Start(Quoted(file)));
+  ExpectShows(file, content);
+  HWND find = OpenFind();
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(FindTexts(find), (std::vector<std::string>{"line 100:", "line 300:", "line 200:"}));
+  for (int id : {IDC_MATCH_CASE, IDC_FIND_REGEX, IDC_FIND_WRAP, IDC_FIND_UP}) {
+    EXPECT_TRUE(IsChecked(::GetDlgItem(find, id))) << id;
+  }
+  EXPECT_FALSE(IsChecked(::GetDlgItem(find, IDC_FIND_DOWN)));
+  ::PostMessageW(find, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitUntilGone(find));
+  EXPECT_EQ(program.Close(), 0);
+}
+
+// The open-file dialog opens in the folder of the file last opened, however
+// it was opened, with the file type last chosen in it.
+TEST_F(SettingsTest, TheOpenDialogsFolderAndFileTypeComeBackOnTheNextStart) {
+  const std::string logs = dir.File("Журналы"), data = dir.File("data");
+  MakeFolders(logs);
+  MakeFolders(data);
+  const std::string first = Make(logs, "first.csv", TextFile(500, 10));
+  const std::string second = Make(logs, "second.csv", TextFile(600, 11));
+  const std::string named = Make(data, "named.log", TextFile(700, 12));
+  const std::string beside = Make(data, "beside.log", TextFile(800, 13));
+
+  ASSERT_TRUE(program.Start({}, dir.Path()));
+  HWND open = OpenBrowse();
+  ASSERT_NE(open, nullptr);
+  HWND types = ::GetDlgItem(open, kFileTypeBox);
+  ::SendMessageW(types, CB_SETCURSEL, 4, 0);
+  // As a user's choice in the list ends: its change, then its end.
+  for (WORD code : {CBN_SELCHANGE, CBN_SELENDOK}) {
+    ::SendMessageW(open, WM_COMMAND, MAKEWPARAM(kFileTypeBox, code),
+                   reinterpret_cast<LPARAM>(types));
+  }
+  EXPECT_EQ(TextOf(types), "CSV Files (*.csv)");
+  ChooseFile(open, first);
+  ASSERT_TRUE(WaitUntilGone(open));
+  ExpectShows(first, TextFile(500, 10));
+  EXPECT_EQ(program.Close(), 0);
+
+  // Started elsewhere, a bare name chosen is looked for in the kept folder.
+  ASSERT_TRUE(program.Start({}, dir.Path()));
+  open = OpenBrowse();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(TextOf(::GetDlgItem(open, kFileTypeBox)), "CSV Files (*.csv)");
+  ChooseFile(open, "second.csv");
+  ASSERT_TRUE(WaitUntilGone(open));
+  ExpectShows(second, TextFile(600, 11));
+  EXPECT_EQ(program.Close(), 0);
+
+  // A file named on the command line moves the folder too.
+  ASSERT_TRUE(program.Start(Quoted(named), dir.Path()));
+  ExpectShows(named, TextFile(700, 12));
+  EXPECT_EQ(program.Close(), 0);
+  ASSERT_TRUE(program.Start({}, dir.Path()));
+  open = OpenBrowse();
+  ASSERT_NE(open, nullptr);
+  ChooseFile(open, "beside.log");
+  ASSERT_TRUE(WaitUntilGone(open));
+  ExpectShows(beside, TextFile(800, 13));
+  EXPECT_EQ(program.Close(), 0);
+}
+
+// The File menu's recent files are the files opened in earlier runs, most
+// recent first; one that no longer opens says so and leaves the list.
+TEST_F(SettingsTest, RecentFilesOpenOnTheNextStartAndAMissingOneLeavesTheList) {
+  const std::string a = Make(dir.Path(), "a.txt", TextFile(900, 14));
+  const std::string b = Make(dir.Path(), "b & c.txt", TextFile(901, 15));
+  const std::string c = Make(dir.Path(), "c.txt", TextFile(902, 16));
+  for (const std::string& path : {a, b, c}) {
+    ASSERT_TRUE(program.Start(Quoted(path)));
+    EXPECT_EQ(WaitForText(program.Control(IDC_PATH), path), path);
+    EXPECT_EQ(program.Close(), 0);
+  }
+  ASSERT_TRUE(::DeleteFileW(Wide(b.c_str()).c_str()));
+
+  // Listed c, b, a.
+  ASSERT_TRUE(program.Start());
+  ::PostMessageW(program.Window(), WM_COMMAND, ID_FILE_RECENT_FIRST + 2, 0);
+  ExpectShows(a, TextFile(900, 14));
+  // Now a, c, b.
+  ::PostMessageW(program.Window(), WM_COMMAND, ID_FILE_RECENT_FIRST + 2, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectFileErrorBox(b + " was not found."));
+  EXPECT_EQ(program.Close(), 0);
+
+  // a, c: b is gone, and an item past the list does nothing.
+  ASSERT_TRUE(program.Start());
+  ::PostMessageW(program.Window(), WM_COMMAND, ID_FILE_RECENT_FIRST + 2, 0);
+  ::PostMessageW(program.Window(), WM_COMMAND, ID_FILE_RECENT_FIRST + 1, 0);
+  ExpectShows(c, TextFile(902, 16));
+  EXPECT_EQ(program.WaitForOwned(), nullptr) << "a box for an item past the list";
   EXPECT_EQ(program.Close(), 0);
 }
 

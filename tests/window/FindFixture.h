@@ -11,11 +11,25 @@
 #include "CWnd.h"
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
+#include "WideText.h"
 #include "WindowHarness.h"
 #include "resource.h"
 
 inline void HoldCtrl(bool down) { HoldKey(VK_CONTROL, VK_LCONTROL, down); }
 inline void HoldShift(bool down) { HoldKey(VK_SHIFT, VK_LSHIFT, down); }
+
+// "Find what" is a combo box: the edit inside it is where the user types and
+// where the focus goes.
+inline HWND FindTextEdit(HWND dialog) {
+  return ::FindWindowExA(::GetDlgItem(dialog, IDC_FIND_TEXT), nullptr, "Edit", nullptr);
+}
+// Text typed into "Find what" over what it held, as a user types it (UTF-8).
+// Not WM_SETTEXT: an edit in a combo box tells nobody of a text set that way.
+inline void TypeFindText(HWND dialog, const std::string& text) {
+  HWND edit = FindTextEdit(dialog);
+  ::SendMessageW(edit, EM_SETSEL, 0, -1);
+  ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
 
 // What the Find dialog's boxes are set to besides the text.
 struct FindChoices {
@@ -64,7 +78,7 @@ class FindTest : public ViewerTest {
     const bool up = choices.up;
     HWND dialog = FindDialog();
     ASSERT_NE(dialog, nullptr) << "no Find dialog";
-    CWnd::SetTextOf(::GetDlgItem(dialog, IDC_FIND_TEXT), text.c_str());  // UTF-8
+    TypeFindText(dialog, text);
     SetCheck(dialog, IDC_MATCH_CASE, choices.matchCase);
     SetCheck(dialog, IDC_FIND_REGEX, choices.regex);
     SetCheck(dialog, IDC_FIND_WRAP, choices.wrap);

@@ -18,6 +18,7 @@
 #include "TestFiles.h"
 #include "Utf16Bytes.h"
 #include "ViewerTestApp.h"
+#include "WideText.h"
 #include "WindowHarness.h"
 #include "resource.h"
 
@@ -27,7 +28,12 @@ namespace {
 // dialog was given.
 const std::vector<TemplateControl> kControls = {
     {kStaticId, "Static", "Fi&nd what:", {7, 9, 36, 8}, WS_GROUP | SS_LEFT},
-    {IDC_FIND_TEXT, "Edit", "needle", {45, 7, 126, 12}, WS_TABSTOP | ES_AUTOHSCROLL},
+    // A drop-down combo box as tall as its edit; its list takes the scroll bar.
+    {IDC_FIND_TEXT,
+     "ComboBox",
+     "needle",
+     {45, 7, 126, 13},
+     WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL},
     {IDC_MATCH_CASE, "Button", "Match &case", {7, 24, 60, 10}, WS_TABSTOP | BS_AUTOCHECKBOX},
     {IDC_FIND_REGEX,
      "Button",
@@ -66,22 +72,24 @@ TEST_F(FindTest, TheDialogHasItsTemplateAndFindNextOnlyWithText) {
       EXPECT_TRUE(letters.insert(std::toupper(static_cast<unsigned char>(label[amp + 1]))).second)
           << label;
     }
-    HWND box = ::GetDlgItem(window, IDC_FIND_TEXT);
+    HWND box = FindTextEdit(window);
     EXPECT_EQ(::SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 255);
     EXPECT_EQ(::GetFocus(), box);
     HWND findNext = ::GetDlgItem(window, IDOK);
     EXPECT_TRUE(::IsWindowEnabled(findNext));
-    ::SetWindowTextA(box, "");
+    TypeFindText(window, "");
     EXPECT_FALSE(::IsWindowEnabled(findNext));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, IDC_FIND_ALL)));
     // Enter with the box empty goes nowhere.
     ::SetFocus(box);
     PostKey(box, VK_RETURN);
   });
   own.Then([&] {
     ASSERT_NE(dialog.m_hWnd, nullptr) << "closed with an empty box";
-    ::SetWindowTextA(::GetDlgItem(dialog.m_hWnd, IDC_FIND_TEXT), "x");
+    TypeFindText(dialog.m_hWnd, "x");
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDOK)));
-    PostKey(::GetDlgItem(dialog.m_hWnd, IDC_FIND_TEXT), VK_RETURN);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_FIND_ALL)));
+    PostKey(FindTextEdit(dialog.m_hWnd), VK_RETURN);
   });
   EXPECT_EQ(own.Run(dialog), IDOK);
   EXPECT_EQ(dialog.m_text, "x");
@@ -104,7 +112,7 @@ TEST_F(FindTest, EveryLetterOfTheDialogReachesItsControl) {
     PostAltKey(findNext, 'N');
   });
   own.Then([&] {
-    EXPECT_EQ(::GetFocus(), ::GetDlgItem(dialog.m_hWnd, IDC_FIND_TEXT));
+    EXPECT_EQ(::GetFocus(), FindTextEdit(dialog.m_hWnd));
     PostAltKey(::GetFocus(), 'C');
   });
   own.Then([&] {
@@ -191,11 +199,11 @@ TEST_F(FindTest, CtrlFInAnyBoxTheMenuEntryAndAFirstF3OpenTheDialog) {
       HWND dialog = FindDialog();
       ASSERT_NE(dialog, nullptr);
       EXPECT_FALSE(::IsWindowEnabled(viewer.m_hWnd));
-      EXPECT_EQ(::GetFocus(), ::GetDlgItem(dialog, IDC_FIND_TEXT));
+      EXPECT_EQ(::GetFocus(), FindTextEdit(dialog));
       EXPECT_EQ(TextOf(::GetDlgItem(dialog, IDC_FIND_TEXT)), "");
       EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));
       // Typed, then cancelled: nothing searched, nothing remembered.
-      ::SetWindowTextA(::GetDlgItem(dialog, IDC_FIND_TEXT), "cde");
+      TypeFindText(dialog, "cde");
       PressIn(dialog, IDCANCEL);
     });
     script.Then([&] {
@@ -568,3 +576,96 @@ TEST_F(FindTest, UpAndF3FromTheEndOfAFiveGiBFileFindMatchesPastFourGiB) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> ListedTexts(HWND dialog) {
+  HWND box = ::GetDlgItem(dialog, IDC_FIND_TEXT);
+  std::vector<std::string> texts;
+  for (LRESULT i = 0; i < ::SendMessageW(box, CB_GETCOUNT, 0, 0); ++i) {
+    std::wstring text(static_cast<size_t>(::SendMessageW(box, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        ::SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&text[0]))));
+    texts.push_back(Utf8(text));
+  }
+  return texts;
+}
+
+}  // namespace
+
+// "Find what" lists the texts it is given; one chosen from the list, with the
+// box empty, enables Find Next and is the text searched for.
+TEST_F(FindTest, ATextChosenFromTheListIsTheOneSearchedFor) {
+  CFindDlg dialog;
+  dialog.m_texts = {"второй", "first"};
+  ModalScript own;
+  own.Then([&] {
+    HWND window = dialog.m_hWnd;
+    EXPECT_EQ(ListedTexts(window), (std::vector<std::string>{"второй", "first"}));
+    EXPECT_EQ(TextOf(::GetDlgItem(window, IDC_FIND_TEXT)), "");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, IDOK)));
+    // As a click in the list: the selection, then the combo box's notice.
+    HWND box = ::GetDlgItem(window, IDC_FIND_TEXT);
+    ::SendMessageW(box, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_FIND_TEXT, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(box));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window, IDOK)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window, IDC_FIND_ALL)));
+    PressIn(window, IDOK);
+  });
+  EXPECT_EQ(own.Run(dialog), IDOK);
+  EXPECT_EQ(dialog.m_text, "второй");
+}
+
+// The texts searched for are listed most recent first, none twice, up to 10;
+// they and the dialog's choices come back in the next window.
+TEST_F(FindTest, TheLastTenTextsAndTheChoicesComeBackInTheNextWindow) {
+  OpenWithJumpFour("needle and thread");
+  std::vector<std::string> searched;
+  for (int i = 1; i <= 11; ++i) searched.push_back("text " + std::to_string(i));
+  searched.push_back("text 5");
+  searched.push_back("needle");
+  for (size_t i = 0; i < searched.size(); ++i) {
+    script.Then([&] { PressCtrlF(IDOK); });
+    script.Then([&, i] {
+      HoldCtrl(false);
+      const bool last = i + 1 == searched.size();
+      FindInDialog(searched[i], last ? FindChoices{true, true, true, true} : FindChoices{});
+    });
+  }
+  std::vector<std::string> listed;
+  script.Then([&] { PressCtrlF(IDOK); });
+  script.Then([&] {
+    HoldCtrl(false);
+    listed = ListedTexts(FindDialog());
+    PressIn(FindDialog(), IDCANCEL);
+    Close();
+  });
+  script.Run(viewer);
+  const std::vector<std::string> expected = {"needle", "text 5", "text 11", "text 10", "text 9",
+                                             "text 8", "text 7", "text 6",  "text 4",  "text 3"};
+  EXPECT_EQ(listed, expected);
+
+  CViewerDlg second;
+  second.OpenAtStart(path);
+  ModalScript again;
+  HWND find = nullptr;
+  std::vector<bool> checked;
+  again.Then([&] { ::PostMessageA(second.m_hWnd, WM_COMMAND, ID_FIND, 0); });
+  again.Then([&] {
+    find = FindThreadWindow([&](HWND window) {
+      return ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == second.m_hWnd &&
+             TextOf(window) == "Find";
+    });
+    ASSERT_NE(find, nullptr);
+    listed = ListedTexts(find);
+    for (int id : {IDC_MATCH_CASE, IDC_FIND_REGEX, IDC_FIND_WRAP, IDC_FIND_UP}) {
+      checked.push_back(IsChecked(find, id));
+    }
+    PressIn(find, IDCANCEL);
+    ::PostMessageA(second.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+  });
+  again.Run(second);
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(checked, std::vector<bool>(4, true));
+}

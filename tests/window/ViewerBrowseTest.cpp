@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "ViewerTestApp.h"
@@ -100,7 +101,15 @@ TEST_F(ViewerBrowseTest, DialogIsCentredOverTheViewerAndListsTextFilesFirst) {
       HWND types = ::GetDlgItem(dialog, kFileTypeBox);
       EXPECT_EQ(::SendMessageA(types, CB_GETCURSEL, 0, 0), 0);
       EXPECT_EQ(TextOf(types), "Text Files (*.txt)");
-      EXPECT_EQ(::SendMessageA(types, CB_GETCOUNT, 0, 0), 4);
+      std::vector<std::string> listed;
+      for (LRESULT i = 0; i < ::SendMessageA(types, CB_GETCOUNT, 0, 0); ++i) {
+        char text[64] = {};
+        ::SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        listed.push_back(text);
+      }
+      EXPECT_EQ(listed, (std::vector<std::string>{"Text Files (*.txt)", "Data Files (*.dat)",
+                                                  "Batch Files (*.bat)", "Log Files (*.log)",
+                                                  "CSV Files (*.csv)", "All Files (*.*)"}));
       // It opens in the current folder, which holds text files: a.txt, not b.dat.
       EXPECT_EQ(ListedEntries(dialog), 1);
       // The read-only box is hidden.
