@@ -195,7 +195,12 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count) {
     return;
   }
   HWND control = pDX->LastControl();
-  if (control != nullptr) ::SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(count), 0);
+  if (control == nullptr) return;
+  // A combo box takes its limit by its own message; its edit ignores the edit's.
+  wchar_t className[16] = {};
+  ::GetClassNameW(control, className, 16);
+  const bool combo = ::lstrcmpiW(className, L"ComboBox") == 0;
+  ::SendMessageW(control, combo ? CB_LIMITTEXT : EM_LIMITTEXT, static_cast<WPARAM>(count), 0);
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, uint32_t value, uint32_t min, uint32_t max) {

@@ -34,8 +34,6 @@ BOOL CFindDlg::OnInitDialog() {
     ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
   }
   CDialog::OnInitDialog();
-  // A combo box takes its limit by its own message, not the edit's.
-  ::SendMessageW(box, CB_LIMITTEXT, maxTextLength, 0);
   OnTextChanged();
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "CWinApp.h"
+#include "KeptSettings.h"
 #include "WideText.h"
 
 namespace {
@@ -26,17 +27,17 @@ constexpr char kRepeatHeader[] = "RepeatHeader";
 constexpr char kNameAfterSource[] = "NameAfterSource";
 constexpr char kFolder[] = "Folder";
 
-// The kept number when it lies in [min, max], else fallback.
 int32_t IntIn(const char* entry, int32_t min, int32_t max, int32_t fallback) {
-  const int32_t value = static_cast<int32_t>(AfxGetApp()->GetProfileInt(kSection, entry, fallback));
-  return value >= min && value <= max ? value : fallback;
+  return KeptSettings::ReadNumber(kSection, entry, min, max, fallback);
 }
 
 uint32_t Unsigned(const char* entry, uint32_t fallback) {
   return AfxGetApp()->GetProfileInt(kSection, entry, static_cast<int>(fallback));
 }
 
-bool Flag(const char* entry, bool fallback) { return IntIn(entry, 0, 1, fallback ? 1 : 0) == 1; }
+bool Flag(const char* entry, bool fallback) {
+  return KeptSettings::ReadFlag(kSection, entry, fallback);
+}
 
 bool IsFolder(const CString& path) {
   const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
@@ -82,9 +83,9 @@ void KeptSplitOptions::Write() const {
   app->WriteProfileInt(kSection, kFileCount, static_cast<int>(options.fileCount));
   app->WriteProfileInt(kSection, kLinesPerFile, static_cast<int>(options.linesPerFile));
   app->WriteProfileInt(kSection, kDigits, options.digits);
-  app->WriteProfileInt(kSection, kChecksums, options.writeChecksums ? 1 : 0);
-  app->WriteProfileInt(kSection, kLineEnds, options.atLineEnds ? 1 : 0);
-  app->WriteProfileInt(kSection, kRepeatHeader, options.repeatHeader ? 1 : 0);
-  app->WriteProfileInt(kSection, kNameAfterSource, options.nameAfterSource ? 1 : 0);
+  KeptSettings::WriteFlag(kSection, kChecksums, options.writeChecksums);
+  KeptSettings::WriteFlag(kSection, kLineEnds, options.atLineEnds);
+  KeptSettings::WriteFlag(kSection, kRepeatHeader, options.repeatHeader);
+  KeptSettings::WriteFlag(kSection, kNameAfterSource, options.nameAfterSource);
   app->WriteProfileString(kSection, kFolder, options.folder.c_str());
 }
