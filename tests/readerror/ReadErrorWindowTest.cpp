@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CoreRigs.h"
+#include "FindFixture.h"
 #include "JobWatching.h"
 #include "ReadFaultFiles.h"
 #include "ReadHold.h"
@@ -303,7 +304,7 @@ TEST_F(ReadErrorWindowTest, SearchReachingTheBadSpotKeepsTheShownBlock) {
       ASSERT_NE(dialog, nullptr) << "no Find dialog is up";
       dialogDriven = true;
       // Printable bytes hold no blank, so this is found nowhere.
-      ::SetWindowTextA(::GetDlgItem(dialog, IDC_FIND_TEXT), "not here");
+      TypeFindText(dialog, "not here");
       ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     });
     ::SendMessageA(window, WM_SYSCOMMAND, IDM_FIND, 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FindFixture.h"
 #include "JobWatching.h"
 #include "ReadHold.h"
 #include "TestFiles.h"
@@ -130,7 +131,7 @@ class FindAllTest : public ViewerTest {
       HoldCtrl(false);
       HWND dialog = FindDialog();
       ASSERT_NE(dialog, nullptr) << "no Find dialog";
-      CWnd::SetTextOf(::GetDlgItem(dialog, IDC_FIND_TEXT), text.c_str());
+      TypeFindText(dialog, text);
       ::SendMessageA(::GetDlgItem(dialog, IDC_MATCH_CASE), BM_SETCHECK,
                      matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
       ::SendMessageA(::GetDlgItem(dialog, IDC_FIND_REGEX), BM_SETCHECK,

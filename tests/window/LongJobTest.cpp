@@ -24,6 +24,7 @@
 
 #include "CLongJob.h"
 #include "CProgressDlg.h"
+#include "FindFixture.h"
 #include "ImportPatch.h"
 #include "JobWatching.h"
 #include "ReadHold.h"
@@ -259,7 +260,7 @@ class LongJobTest : public ViewerTest {
     RunSoon([text] {
       HWND dialog = ::FindWindowA("#32770", "Find");
       ASSERT_NE(dialog, nullptr) << "no Find dialog is up";
-      ::SetWindowTextA(::GetDlgItem(dialog, IDC_FIND_TEXT), text.c_str());
+      TypeFindText(dialog, text);
       ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     });
     ::SendMessageA(window, WM_SYSCOMMAND, IDM_FIND, 0);

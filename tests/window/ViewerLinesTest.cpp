@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FindFixture.h"
 #include "JobWatching.h"
 #include "ReadHold.h"
 #include "TestFiles.h"
@@ -153,7 +154,7 @@ TEST_F(HeldCountTest, CurrentLineShowsTheLineOfTheBlockAsTheCountGoesOn) {
     RunSoon([] {
       HWND find = ::FindWindowA("#32770", "Find");
       ASSERT_NE(find, nullptr) << "no Find dialog";
-      ::SetWindowTextA(::GetDlgItem(find, IDC_FIND_TEXT), "0400000");
+      TypeFindText(find, "0400000");
       ::SendMessageA(::GetDlgItem(find, IDOK), BM_CLICK, 0, 0);
     });
     ::SendMessageA(viewer.m_hWnd, WM_SYSCOMMAND, IDM_FIND, 0);

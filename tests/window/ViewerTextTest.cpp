@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "FindFixture.h"
 #include "TestFiles.h"
 #include "Utf16Bytes.h"
 #include "ViewerTestApp.h"
@@ -189,7 +190,7 @@ TEST_F(ViewerTextTest, HexShowsEveryByteReadOnlyInAFixedFontAndFindSelectsTheMat
       return ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == viewer.m_hWnd;
     });
     ASSERT_NE(dialog, nullptr);
-    CWnd::SetTextOf(::GetDlgItem(dialog, IDC_FIND_TEXT), "abc");
+    TypeFindText(dialog, "abc");
     ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
   });
   script.Then([&] {
