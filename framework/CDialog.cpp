@@ -1,5 +1,7 @@
 #include "CDialog.h"
 
+#include <cstring>
+
 #include "CWinApp.h"
 
 namespace {
@@ -57,11 +59,90 @@ HWND CDialog::ModalOwner() const {
   return owner;
 }
 
-const DLGTEMPLATE* CDialog::LoadTemplate() const {
+namespace {
+
+// Reads an extended dialog template (the resource compiler's DIALOGEX) up to
+// its items, applying fn(style, id) to each item's style; false when the
+// bytes are no such template.
+template <class Fn>
+bool ForEachItem(BYTE* bytes, size_t size, Fn fn) {
+  size_t at = 0;
+  auto word = [&](WORD* value) {
+    if (at + 2 > size) return false;
+    std::memcpy(value, bytes + at, 2);
+    at += 2;
+    return true;
+  };
+  // A number (0xFFFF then one word), nothing (0) or a string ended by 0.
+  auto nameOrNumber = [&] {
+    WORD first = 0;
+    if (!word(&first)) return false;
+    if (first == 0xFFFF) return word(&first);
+    while (first != 0) {
+      if (!word(&first)) return false;
+    }
+    return true;
+  };
+  auto string = [&] {
+    WORD unit = 1;
+    while (unit != 0) {
+      if (!word(&unit)) return false;
+    }
+    return true;
+  };
+  WORD version = 0, signature = 0, count = 0;
+  if (!word(&version) || !word(&signature) || version != 1 || signature != 0xFFFF) return false;
+  DWORD style = 0;
+  if (size < 26) return false;
+  std::memcpy(&style, bytes + 12, 4);
+  std::memcpy(&count, bytes + 16, 2);
+  at = 26;  // past the help id, the styles, the count and the place
+  if (!nameOrNumber() || !nameOrNumber() || !string()) return false;  // menu, class, caption
+  if ((style & (DS_SETFONT | DS_SHELLFONT)) != 0) {
+    at += 6;  // point size, weight, italic, character set
+    if (!string()) return false;
+  }
+  for (WORD item = 0; item < count; ++item) {
+    at = (at + 3) & ~size_t{3};
+    // Help id, extended style, style, place and size, id.
+    if (at + 24 > size) return false;
+    DWORD itemStyle = 0, id = 0;
+    std::memcpy(&itemStyle, bytes + at + 8, 4);
+    std::memcpy(&id, bytes + at + 20, 4);
+    fn(&itemStyle, static_cast<int>(id));
+    std::memcpy(bytes + at + 8, &itemStyle, 4);
+    at += 24;
+    WORD extra = 0;
+    if (!nameOrNumber() || !nameOrNumber() || !word(&extra)) return false;  // class, title
+    at += extra;
+  }
+  return at <= size;
+}
+
+}  // namespace
+
+void CDialog::AdjustTemplateStyle(int controlId, DWORD add, DWORD remove) {
+  m_adjustments.push_back({controlId, add, remove});
+}
+
+const DLGTEMPLATE* CDialog::LoadTemplate() {
   HINSTANCE instance = AfxGetResourceHandle();
   HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(m_templateId), RT_DIALOG);
   HGLOBAL loaded = found != nullptr ? ::LoadResource(instance, found) : nullptr;
-  return static_cast<const DLGTEMPLATE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
+  const void* resource = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+  if (resource == nullptr || m_adjustments.empty())
+    return static_cast<const DLGTEMPLATE*>(resource);
+  const DWORD size = ::SizeofResource(instance, found);
+  m_adjustedTemplate.assign((size + 3) / 4, 0);
+  BYTE* bytes = reinterpret_cast<BYTE*>(m_adjustedTemplate.data());
+  std::memcpy(bytes, resource, size);
+  const bool read = ForEachItem(bytes, size, [this](DWORD* style, int id) {
+    for (const StyleAdjustment& adjustment : m_adjustments) {
+      if (adjustment.controlId == id) *style = (*style | adjustment.add) & ~adjustment.remove;
+    }
+  });
+  // A template of another form is used as it stands.
+  return static_cast<const DLGTEMPLATE*>(read ? static_cast<const void*>(bytes) : resource);
 }
 
 HWND CDialog::CreateFromTemplate(const DLGTEMPLATE* dialogTemplate, HWND owner) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "CWnd.h"
 
 class CDialog : public CWnd {
@@ -45,6 +47,10 @@ class CDialog : public CWnd {
   bool LoadAccelerators(UINT id);
   // Commands the dialog's map does not take go on to the application.
   bool OnUnhandledCommand(UINT id, UINT code) override;
+  // The window is made with the template's control controlId given the
+  // styles add and without remove, for styles a control cannot change once
+  // it exists (an edit's horizontal scrolling). Asked before DoModal or Create.
+  void AdjustTemplateStyle(int controlId, DWORD add, DWORD remove);
 
   CWnd* m_pParentWnd;
 
@@ -54,8 +60,8 @@ class CDialog : public CWnd {
   void HandleCancel() { OnCancel(); }
 
   HWND ModalOwner() const;
-  // The template from the program's resources, or null.
-  const DLGTEMPLATE* LoadTemplate() const;
+  // The template from the program's resources, with its adjustments, or null.
+  const DLGTEMPLATE* LoadTemplate();
   // Creates the window from the template, tied to this object.
   HWND CreateFromTemplate(const DLGTEMPLATE* dialogTemplate, HWND owner);
   void RunModalLoop();
@@ -64,7 +70,14 @@ class CDialog : public CWnd {
   static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   UINT m_templateId;
-  HACCEL m_accelerators = nullptr;  // a resource's: the system frees it with the program
+  struct StyleAdjustment {
+    int controlId;
+    DWORD add;
+    DWORD remove;
+  };
+  std::vector<StyleAdjustment> m_adjustments;
+  std::vector<DWORD> m_adjustedTemplate;  // DWORDs: a template must be aligned so
+  HACCEL m_accelerators = nullptr;        // a resource's: the system frees it with the program
   bool m_inModalLoop = false;
   bool m_modeless = false;  // made by Create
   INT_PTR m_modalResult = -1;

@@ -122,6 +122,11 @@ BOOL CViewerDlg::OnInitDialog() {
   return TRUE;
 }
 
+INT_PTR CViewerDlg::DoModal() {
+  if (m_settings.Load().wrap) AdjustTemplateStyle(IDC_DISPLAY, 0, ES_AUTOHSCROLL | WS_HSCROLL);
+  return CDialog::DoModal();
+}
+
 void CViewerDlg::RestoreSettings() {
   m_find.LoadSettings();
   m_chooser.Load();

@@ -22,6 +22,10 @@ class CViewerDlg : public CDialog, private ReaderOwner {
  public:
   explicit CViewerDlg(CWnd* parent = nullptr);
 
+  // With Wrap kept on, the display box is made without horizontal scrolling
+  // from the start, instead of being made again once the window is up.
+  INT_PTR DoModal() override;
+
   CBlockReader& Reader() { return m_reader; }
   // Closes the file shown and stops what reads it beside the reader (the line
   // count), so that the file is free at once.

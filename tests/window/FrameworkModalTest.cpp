@@ -135,6 +135,45 @@ TEST_F(ModalTest, OnInitDialogRunsWhetherOrNotTheTemplateHasAFont) {
   }
 }
 
+// A style a control cannot take once it exists is put into the template:
+// only the control named, in templates with a font and without one.
+TEST_F(ModalTest, AStyleAdjustedBeforehandIsTheControlsFromTheStart) {
+  struct Adjusted : CDialog {
+    using CDialog::AdjustTemplateStyle;
+    using CDialog::CDialog;
+  };
+  struct Case {
+    UINT templateId;
+    int adjusted;
+    std::vector<int> others;
+  };
+  const Case cases[] = {
+      {IDD_FW_INNER, IDC_FW_TEXT, {}},
+      {IDD_FW_NOFONT, IDC_FW_TEXT, {}},
+      {IDD_FW_MAIN, IDC_FW_TEXT2, {IDC_FW_TEXT, IDC_FW_NUMBER, IDC_FW_NUMBER2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    Adjusted dialog(c.templateId);
+    dialog.AdjustTemplateStyle(c.adjusted, ES_NUMBER, ES_AUTOHSCROLL);
+    LONG adjusted = 0;
+    std::vector<LONG> others;
+    ModalScript script;
+    script.Then([&] {
+      adjusted = ::GetWindowLongA(::GetDlgItem(dialog.m_hWnd, c.adjusted), GWL_STYLE);
+      for (int id : c.others) {
+        others.push_back(::GetWindowLongA(::GetDlgItem(dialog.m_hWnd, id), GWL_STYLE));
+      }
+      dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(script.Run(dialog, std::chrono::seconds(5)), IDOK);
+    EXPECT_EQ(adjusted & (ES_NUMBER | ES_AUTOHSCROLL), ES_NUMBER) << std::hex << adjusted;
+    for (LONG style : others) {
+      EXPECT_EQ(style & (ES_NUMBER | ES_AUTOHSCROLL), ES_AUTOHSCROLL) << std::hex << style;
+    }
+  }
+}
+
 TEST_F(ModalTest, AMissingTemplateGivesMinusOneAndLeavesTheOwnerAlone) {
   CDialog outer(IDD_FW_MAIN);
   ModalScript script;

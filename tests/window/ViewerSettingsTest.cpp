@@ -178,13 +178,16 @@ TEST_F(ViewerSettingsTest, ViewChoicesComeBackInTheNextWindowWithTheirMenuMarks)
     for (UINT id : {ID_VIEW_HEX, ID_VIEW_WRAP, ID_VIEW_FOLLOW, ID_VIEW_FIXED_FONT}) {
       seen.push_back((::GetMenuState(::GetMenu(w), id, MF_BYCOMMAND) & MF_CHECKED) != 0);
     }
+    // The display box wraps: it has no horizontal scrolling.
+    const LONG scrolls = ES_AUTOHSCROLL | WS_HSCROLL;
+    seen.push_back((::GetWindowLongA(::GetDlgItem(w, IDC_DISPLAY), GWL_STYLE) & scrolls) == 0);
     // Unchecked by the user, each is kept so.
     ::SendMessageA(w, WM_COMMAND, ID_VIEW_HEX, 0);
     ::SendMessageA(w, WM_COMMAND, ID_VIEW_FIXED_FONT, 0);
     ::PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
   });
   again.Run(second);
-  EXPECT_EQ(seen, std::vector<bool>(7, true));
+  EXPECT_EQ(seen, std::vector<bool>(8, true));
 
   CViewerDlg third;
   ModalScript last;
@@ -193,10 +196,15 @@ TEST_F(ViewerSettingsTest, ViewChoicesComeBackInTheNextWindowWithTheirMenuMarks)
     seen = {::IsDlgButtonChecked(w, IDC_HEX) == BST_CHECKED,
             (::GetMenuState(::GetMenu(w), ID_VIEW_FIXED_FONT, MF_BYCOMMAND) & MF_CHECKED) != 0,
             ::IsDlgButtonChecked(w, IDC_WRAP) == BST_CHECKED};
+    // Wrap off makes the box anew with its horizontal scrolling.
+    ::SendMessageA(w, WM_COMMAND, ID_VIEW_WRAP, 0);
+    const LONG scrolls = ES_AUTOHSCROLL | WS_HSCROLL;
+    seen.push_back((::GetWindowLongA(::GetDlgItem(w, IDC_DISPLAY), GWL_STYLE) & scrolls) ==
+                   scrolls);
     ::PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
   });
   last.Run(third);
-  EXPECT_EQ(seen, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(seen, (std::vector<bool>{false, false, true, true}));
 }
 
 // The list's rules on their own: most recent first, none twice, the oldest
