@@ -232,8 +232,12 @@ JoinOutcome CopyParts(const JoinSet& set, uint64_t total, CFile& output, JobProg
       }
       done += got;
     }
+    // The header is the first part's first line, with its line feed; or the
+    // whole of a first part that has none, as a source of one such line gives.
+    const size_t feed = header.find('\n');
     if (index == 0 && headerBytes > 0 &&
-        (header.size() != headerBytes || header.find('\n') != headerBytes - 1)) {
+        (header.size() != headerBytes ||
+         (feed != headerBytes - 1 && (feed != std::string::npos || done != headerBytes)))) {
       headerless = index;
       break;
     }

@@ -794,6 +794,23 @@ TEST(Joiner, TakesTheHeaderOffThePartsAfterTheFirst) {
   }
 }
 
+// A source of one line without a line feed is its own header: the first
+// part holds it whole, and the parts after it (by number, at line ends) hold
+// only the header.
+TEST(Joiner, TakesOffAHeaderWithoutALineFeedThatIsTheWholeFirstPart) {
+  for (const size_t parts : {size_t{1}, size_t{3}}) {
+    SCOPED_TRACE(std::to_string(parts) + " parts");
+    HeaderRig rig("id,name", std::vector<size_t>(parts, 0));
+    const JoinSet set = rig.Set(true);
+    ASSERT_EQ(set.headerBytes, 7u);
+
+    const JoinOutcome outcome = CFileJoiner().Join(set, rig.Output(), rig.runner);
+
+    EXPECT_EQ(outcome.kind, Kind::joined);
+    EXPECT_TRUE(ReadBytes(rig.Output()) == "id,name") << "not the source";
+  }
+}
+
 // A part that does not begin as the header says is damaged, even where its
 // checksum matches (the list written again from the parts as spoiled), and
 // nothing written is left.
