@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CFile.h"
+#include "JoinSet.h"
 #include "LineCuts.h"
 #include "LineFeedScan.h"
 #include "LineParts.h"
@@ -423,10 +424,7 @@ CFileSplitter::Copied CFileSplitter::CopyParts(CBlockReader& reader, const Split
     CString text;
     // The join takes the header off the parts after the first by this line;
     // sha256sum passes over it as a comment.
-    if (!m_header.empty()) {
-      text += "# header: " + std::to_string(m_header.size()) +
-              " bytes repeated at the start of every part after the first\n";
-    }
+    if (!m_header.empty()) text += HeaderComment(m_header.size());
     for (size_t i = 0; i < hasher->Digests().size(); ++i) {
       text += Sha256::Hex(hasher->Digests()[i]);
       text += "  ";

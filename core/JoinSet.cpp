@@ -16,6 +16,18 @@
 
 namespace {
 
+// The header comment, around its number.
+constexpr char kHeaderCommentStart[] = "# header: ";
+constexpr char kHeaderCommentEnd[] = " bytes repeated at the start of every part after the first";
+
+}  // namespace
+
+std::string HeaderComment(uint64_t bytes) {
+  return kHeaderCommentStart + std::to_string(bytes) + kHeaderCommentEnd + "\n";
+}
+
+namespace {
+
 constexpr char kListEnding[] = ".sha256";
 constexpr size_t kListEndingLength = sizeof(kListEnding) - 1;
 // A split's list has a line of about 80 bytes per part; no more than this is
@@ -87,8 +99,7 @@ bool IsSkipped(const std::string& line) {
 // The N of a header comment, or 0 for any other line: only the form a split
 // writes counts, so that a comment of someone's own is never taken for one.
 uint32_t HeaderCommentBytes(const std::string& line) {
-  static const std::string start = "# header: ",
-                           end = " bytes repeated at the start of every part after the first";
+  static const std::string start = kHeaderCommentStart, end = kHeaderCommentEnd;
   if (line.size() <= start.size() + end.size() || line.compare(0, start.size(), start) != 0 ||
       line.compare(line.size() - end.size(), end.size(), end) != 0) {
     return 0;

@@ -78,6 +78,12 @@ JoinSet FindJoinSet(const CString& chosenPath);
 // The longest header line a split repeats, its line feed included.
 constexpr uint32_t kMaxHeaderBytes = 65536;
 
+// The comment line a checksum list begins with when its split repeated the
+// source's first line, bytes long (its line feed included), at the start of
+// every part after the first; with its own line feed. ReadChecksumList reads
+// it back.
+std::string HeaderComment(uint64_t bytes);
+
 // Reads a list as sha256sum writes it: "HEX  NAME" and "HEX *NAME" lines,
 // or "SHA256 (NAME) = HEX" (its --tag form), hex in either case, each with a
 // leading backslash when the name holds sha256sum's escapes (\\, \n, \r).

@@ -9,6 +9,7 @@
 #include "CFolderPicker.h"
 #include "FillIn.h"
 #include "KeptSplitOptions.h"
+#include "LineParts.h"
 #include "LocaleNumber.h"
 #include "NumberText.h"
 #include "PartRuns.h"
@@ -172,11 +173,15 @@ bool CSplitDlg::Checked(int id) const {
   return ::SendMessageW(GetDlgItem(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+int CSplitDlg::CheckedMode() const {
+  return Checked(IDC_EQUALSIZE)        ? EqualSize
+         : Checked(IDC_SPECIFICCOUNT)  ? FileCount
+         : Checked(IDC_LINECOUNT_MODE) ? LinesPerFile
+                                       : -1;
+}
+
 void CSplitDlg::EnableBoxes() {
-  const int mode = Checked(IDC_EQUALSIZE)        ? EqualSize
-                   : Checked(IDC_SPECIFICCOUNT)  ? FileCount
-                   : Checked(IDC_LINECOUNT_MODE) ? LinesPerFile
-                                                 : -1;
+  const int mode = CheckedMode();
   auto enable = [this](int id, bool enabled) {
     ::EnableWindow(GetDlgItem(id), enabled ? TRUE : FALSE);
   };
@@ -305,10 +310,7 @@ SplitOptions CSplitDlg::ReadQuietly(CString& failure) const {
   };
 
   SplitOptions options;
-  options.mode = Checked(IDC_EQUALSIZE)        ? EqualSize
-                 : Checked(IDC_SPECIFICCOUNT)  ? FileCount
-                 : Checked(IDC_LINECOUNT_MODE) ? LinesPerFile
-                                               : -1;
+  options.mode = CheckedMode();
   uint32_t size = 0;
   if (number(IDC_MAXSIZE, ExchangeText::NotPositive(), size)) {
     const LRESULT unit = ::SendMessageW(GetDlgItem(IDC_SIZE_UNIT), CB_GETCURSEL, 0, 0);
@@ -384,7 +386,7 @@ CString CSplitDlg::LinesPlanLine(const SplitOptions& options) const {
                      : FillIn(LoadResourceString(IDS_PLAN_LINES), {Grouped(count), Grouped(size)});
   };
   // The lines of the source in each part: the header repeated comes on top.
-  const uint64_t count = lines / each + (lines % each != 0 ? 1 : 0);
+  const uint64_t count = LineParts::PartCount(lines, each);
   const uint64_t last = lines - (count - 1) * each;
   if (count == 1) return FillIn(LoadResourceString(IDS_PLAN_ONE_PART), {run(1, last)});
   const CString runs = last == each ? run(count, each)

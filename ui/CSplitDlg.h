@@ -79,6 +79,8 @@ class CSplitDlg : public CDialog {
   // Each box enabled as the mode and the check boxes have it.
   void EnableBoxes();
   bool Checked(int id) const;
+  // The mode of the radio button checked, or -1 for none.
+  int CheckedMode() const;
   // The four name boxes' texts.
   void SetNameTexts(const CString (&texts)[4]);
   // What Split keeps: the options read, with the names typed rather than

@@ -123,6 +123,7 @@ BOOL CViewerDlg::OnInitDialog() {
 }
 
 INT_PTR CViewerDlg::DoModal() {
+  // The view choices are read before the window is made, for the display box's wrap.
   if (m_settings.Load().wrap) AdjustTemplateStyle(IDC_DISPLAY, 0, ES_AUTOHSCROLL | WS_HSCROLL);
   return CDialog::DoModal();
 }
@@ -131,8 +132,9 @@ void CViewerDlg::RestoreSettings() {
   m_find.LoadSettings();
   m_chooser.Load();
   m_recent.Attach(m_hWnd);
-  // Through the boxes' own commands, which write only what differs from the kept.
-  const ViewChoices kept = m_settings.Load();
+  // As DoModal read them, through the boxes' own commands, which write only
+  // what differs from the kept.
+  const ViewChoices kept = m_settings.Kept();
   if (kept.hex) OnViewHex();
   if (kept.wrap) OnViewWrap();
   if (kept.fixedFont) OnFixedFont();

@@ -72,20 +72,19 @@ KeptSplitOptions KeptSplitOptions::Read(int unitCount, int presetCount) {
 }
 
 void KeptSplitOptions::Write() const {
-  CWinApp* app = AfxGetApp();
-  app->WriteProfileInt(kSection, kMode, options.mode);
-  app->WriteProfileInt(kSection, kSizeNumber, static_cast<int>(sizeNumber));
-  app->WriteProfileInt(kSection, kSizeUnit, sizeUnit);
-  app->WriteProfileInt(kSection, kPreset, preset);
-  app->WriteProfileString(kSection, kMask, options.mask.c_str());
-  app->WriteProfileString(kSection, kExtension, options.extension.c_str());
-  app->WriteProfileInt(kSection, kIncrementer, options.incrementer);
-  app->WriteProfileInt(kSection, kFileCount, static_cast<int>(options.fileCount));
-  app->WriteProfileInt(kSection, kLinesPerFile, static_cast<int>(options.linesPerFile));
-  app->WriteProfileInt(kSection, kDigits, options.digits);
+  KeptSettings::WriteNumber(kSection, kMode, options.mode);
+  KeptSettings::WriteNumber(kSection, kSizeNumber, static_cast<int>(sizeNumber));
+  KeptSettings::WriteNumber(kSection, kSizeUnit, sizeUnit);
+  KeptSettings::WriteNumber(kSection, kPreset, preset);
+  KeptSettings::WriteText(kSection, kMask, options.mask);
+  KeptSettings::WriteText(kSection, kExtension, options.extension);
+  KeptSettings::WriteNumber(kSection, kIncrementer, options.incrementer);
+  KeptSettings::WriteNumber(kSection, kFileCount, static_cast<int>(options.fileCount));
+  KeptSettings::WriteNumber(kSection, kLinesPerFile, static_cast<int>(options.linesPerFile));
+  KeptSettings::WriteNumber(kSection, kDigits, options.digits);
   KeptSettings::WriteFlag(kSection, kChecksums, options.writeChecksums);
   KeptSettings::WriteFlag(kSection, kLineEnds, options.atLineEnds);
   KeptSettings::WriteFlag(kSection, kRepeatHeader, options.repeatHeader);
   KeptSettings::WriteFlag(kSection, kNameAfterSource, options.nameAfterSource);
-  app->WriteProfileString(kSection, kFolder, options.folder.c_str());
+  KeptSettings::WriteText(kSection, kFolder, options.folder);
 }
